@@ -1,0 +1,199 @@
+// The CE database layer within one process.
+#include <gtest/gtest.h>
+
+#include "platform/cedb/tests/cedb_fixture.h"
+
+using namespace cedbtest;
+using testsupport::TempDir;
+using testsupport::ToU16;
+
+class CedbTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::u16string path = ToU16(dir.File("HalvexDB.cdb"));
+};
+
+TEST_F(CedbTest, MountRulesForMissingEmptyAndForeignFiles) {
+  CEGUID volume = {};
+  EXPECT_FALSE(CeMountDBVolEx(&volume, path.c_str(), nullptr, CEDB_OPEN_EXISTING)) << "missing file";
+  ASSERT_TRUE(testsupport::WriteFile(dir.File("HalvexDB.cdb"), ""));
+  EXPECT_FALSE(CeMountDBVolEx(&volume, path.c_str(), nullptr, CEDB_OPEN_EXISTING)) << "empty file";
+
+  const std::string foreign = "This is a text file, not a database volume.\n";
+  const std::string other = dir.File("other.txt");
+  ASSERT_TRUE(testsupport::WriteFile(other, foreign));
+  EXPECT_FALSE(CeMountDBVolEx(&volume, ToU16(other).c_str(), nullptr, CEDB_OPEN_EXISTING));
+  EXPECT_FALSE(CeMountDBVolEx(&volume, ToU16(other).c_str(), nullptr, CEDB_OPEN_ALWAYS));
+  std::string after;
+  ASSERT_TRUE(testsupport::ReadFile(other, &after));
+  EXPECT_EQ(after, foreign) << "a foreign file must be left as it was";
+
+  ASSERT_TRUE(CeMountDBVolEx(&volume, path.c_str(), nullptr, CEDB_OPEN_ALWAYS)) << "empty file becomes a volume";
+  EXPECT_TRUE(CeUnmountDBVol(&volume));
+  EXPECT_FALSE(CeUnmountDBVol(&volume)) << "second unmount";
+  ASSERT_TRUE(CeMountDBVolEx(&volume, path.c_str(), nullptr, CEDB_OPEN_EXISTING));
+  EXPECT_TRUE(CeUnmountDBVol(&volume));
+}
+
+TEST_F(CedbTest, DatabasesAreCreatedOnceAndOpenedByName) {
+  ASSERT_TRUE(MakeSignatureVolume(path));
+  CEGUID volume = {};
+  ASSERT_TRUE(CeMountDBVolEx(&volume, path.c_str(), nullptr, CEDB_OPEN_EXISTING));
+  CEDBASEINFOEX info = DatabaseInfo(u"Sigs", 1, {kKey});
+  EXPECT_EQ(CeCreateDatabaseWithProps(&volume, &info, 0, nullptr), 0u) << "duplicate name";
+  CEHANDLE session = CeCreateSession(&volume);
+  ASSERT_NE(session, CE_INVALID_HANDLE);
+  SORTORDERSPECEX on_key = SortOn(kKey);
+  SORTORDERSPECEX on_stamp = SortOn(kStamp);
+  CEOID oid = 0;
+  EXPECT_EQ(CeOpenDatabaseInSession(session, &volume, &oid, u"Missing", &on_key, 0, nullptr), CE_INVALID_HANDLE);
+  EXPECT_EQ(CeOpenDatabaseInSession(session, &volume, &oid, u"Sigs", &on_stamp, 0, nullptr), CE_INVALID_HANDLE)
+      << "a property that is no sort order of the database";
+  CEHANDLE db = CeOpenDatabaseInSession(session, &volume, &oid, u"Sigs", &on_key, 0, nullptr);
+  ASSERT_NE(db, CE_INVALID_HANDLE);
+  EXPECT_NE(oid, 0u);
+  EXPECT_EQ(CeSeekDatabaseEx(db, CEDB_SEEK_BEGINNING, 0, 1, nullptr), 0u) << "empty database";
+  CeCloseHandle(db);
+  CeCloseHandle(session);
+  CeUnmountDBVol(&volume);
+}
+
+TEST_F(CedbTest, DescendingOrderKeepsEqualValuesInWriteOrder) {
+  ASSERT_TRUE(MakeSignatureVolume(path));
+  OpenDb open(path, u"Sigs", kKey);
+  ASSERT_NE(open.db, CE_INVALID_HANDLE);
+  const CEOID a = WriteSignature(open.db, 5, 1, u"five-first");
+  const CEOID b = WriteSignature(open.db, 9, 2, u"nine");
+  const CEOID c = WriteSignature(open.db, 5, 3, u"five-second");
+  const CEOID d = WriteSignature(open.db, 0xFFFFFFFF, 4, u"max \u00e9\u4e2d");
+  ASSERT_TRUE(a && b && c && d);
+
+  const CEOID expected[] = {d, b, a, c};
+  for (uint32_t i = 0; i < 4; ++i) {
+    uint32_t index = 99;
+    EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, i, 1, &index), expected[i]) << i;
+    EXPECT_EQ(index, i);
+  }
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, 4, 1, nullptr), 0u);
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_END, 0, 1, nullptr), c);
+
+  CEPROPVAL five = {};
+  five.propid = kKey;
+  five.val.ulVal = 5;
+  uint32_t index = 0;
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&five), 1, &index), a);
+  EXPECT_EQ(index, 2u);
+  Signature sig;
+  ASSERT_TRUE(ReadSignature(open.db, &sig));
+  EXPECT_EQ(sig.props, 3);
+  EXPECT_EQ(sig.key, 5u);
+  EXPECT_EQ(sig.check, 1);
+  EXPECT_EQ(sig.name, u"five-first");
+
+  ASSERT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, 0, 1, nullptr), d);
+  ASSERT_TRUE(ReadSignature(open.db, &sig));
+  EXPECT_EQ(sig.key, 0xFFFFFFFFu);
+  EXPECT_EQ(sig.name, u"max \u00e9\u4e2d");
+
+  CEPROPVAL seven = five;
+  seven.val.ulVal = 7;
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&seven), 1, nullptr), 0u);
+  EXPECT_FALSE(ReadSignature(open.db, &sig)) << "no current record after a failed seek";
+}
+
+TEST_F(CedbTest, TextSortOrderAndDeletion) {
+  CEGUID volume = {};
+  ASSERT_TRUE(CeMountDBVolEx(&volume, path.c_str(), nullptr, CEDB_OPEN_ALWAYS));
+  CEDBASEINFOEX info = DatabaseInfo(u"LogRecords", 0, {kStamp, kCheck, kName});
+  ASSERT_NE(CeCreateDatabaseWithProps(&volume, &info, 0, nullptr), 0u);
+  CeUnmountDBVol(&volume);
+
+  OpenDb open(path, u"LogRecords", kStamp);
+  ASSERT_NE(open.db, CE_INVALID_HANDLE);
+  auto write = [&](const std::u16string& stamp, uint16_t code) {
+    CEPROPVAL v[3] = {};
+    v[0].propid = kStamp;
+    v[0].val.lpwstr = const_cast<char16_t*>(stamp.c_str());
+    v[1].propid = kCheck;
+    v[1].val.uiVal = code;
+    v[2].propid = kName;
+    v[2].val.lpwstr = const_cast<char16_t*>(u"text");
+    return CeWriteRecordProps(open.db, 0, 3, v);
+  };
+  const CEOID mark = write(u"0000000000 00000000", 0);
+  const CEOID older = write(u"2007-12-21 13:05:09", 101);
+  const CEOID newer = write(u"2007-12-21 16:05:09", 102);
+  ASSERT_TRUE(mark && older && newer);
+
+  CEPROPVAL end_mark = {};
+  end_mark.propid = kStamp;
+  end_mark.val.lpwstr = const_cast<char16_t*>(u"0000000000 00000000");
+  uint32_t index = 0;
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&end_mark), 1, &index),
+            mark);
+  EXPECT_EQ(index, 2u) << "the End Mark's position is the number of records above it";
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, 0, 1, nullptr), newer);
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_CEOID, older, 1, &index), older);
+  EXPECT_EQ(index, 1u);
+
+  EXPECT_TRUE(CeDeleteRecord(open.db, older));
+  EXPECT_FALSE(CeDeleteRecord(open.db, older)) << "already gone";
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, 1, 1, nullptr), mark);
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&end_mark), 1, &index),
+            mark);
+  EXPECT_EQ(index, 1u);
+}
+
+TEST_F(CedbTest, BadArgumentsFailWithoutSideEffects) {
+  ASSERT_TRUE(MakeSignatureVolume(path));
+  OpenDb open(path, u"Sigs", kKey);
+  ASSERT_NE(open.db, CE_INVALID_HANDLE);
+  CEPROPVAL blob = {};
+  blob.propid = 0x00000041;  // a type the layer does not store
+  EXPECT_EQ(CeWriteRecordProps(open.db, 0, 1, &blob), 0u);
+  EXPECT_EQ(CeWriteRecordProps(open.db, 0, 0, nullptr), 0u);
+  EXPECT_EQ(CeWriteRecordProps(nullptr, 0, 1, &blob), 0u);
+  EXPECT_EQ(CeSeekDatabaseEx(open.session, CEDB_SEEK_BEGINNING, 0, 1, nullptr), 0u) << "session is no database";
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, 0, 1, nullptr), 0u) << "nothing was written";
+  uint8_t* buffer = reinterpret_cast<uint8_t*>(&blob);
+  uint16_t count = 0;
+  EXPECT_EQ(CeReadRecordPropsEx(open.db, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, nullptr, nullptr), 0u)
+      << "a caller buffer is not reallocated";
+  EXPECT_FALSE(CeCloseHandle(nullptr));
+}
+
+TEST_F(CedbTest, WriteBatchCommitsOrDropsAsOne) {
+  ASSERT_TRUE(MakeSignatureVolume(path));
+  OpenDb open(path, u"Sigs", kKey);
+  ASSERT_NE(open.db, CE_INVALID_HANDLE);
+  ASSERT_TRUE(CeBeginWriteBatch(open.session));
+  EXPECT_FALSE(CeBeginWriteBatch(open.session)) << "batches do not nest";
+  for (uint32_t k = 1; k <= 10; ++k) ASSERT_NE(WriteSignature(open.db, k, 0, u"dropped"), 0u);
+  ASSERT_TRUE(CeEndWriteBatch(open.session, false));
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, 0, 1, nullptr), 0u);
+
+  ASSERT_TRUE(CeBeginWriteBatch(open.session));
+  for (uint32_t k = 1; k <= 10; ++k) ASSERT_NE(WriteSignature(open.db, k, 0, u"kept"), 0u);
+  ASSERT_TRUE(CeEndWriteBatch(open.session, true));
+  EXPECT_NE(CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, 9, 1, nullptr), 0u);
+  EXPECT_FALSE(CeEndWriteBatch(open.session, true)) << "no batch open";
+}
+
+TEST_F(CedbTest, TwoMountsInOneProcessSeeEachOthersWrites) {
+  ASSERT_TRUE(MakeSignatureVolume(path));
+  OpenDb reader(path, u"Sigs", kKey, CEDB_OPEN_EXISTING);
+  OpenDb writer(path, u"Sigs", kKey, CEDB_OPEN_EXISTING);
+  ASSERT_NE(reader.db, CE_INVALID_HANDLE);
+  ASSERT_NE(writer.db, CE_INVALID_HANDLE);
+  EXPECT_EQ(CeSeekDatabaseEx(reader.db, CEDB_SEEK_BEGINNING, 0, 1, nullptr), 0u);
+  const CEOID oid = WriteSignature(writer.db, 42, 7, u"seen");
+  EXPECT_EQ(CeSeekDatabaseEx(reader.db, CEDB_SEEK_BEGINNING, 0, 1, nullptr), oid);
+
+  // With a read window the reader may lag, but never past the window.
+  ASSERT_TRUE(CeSetReadWindow(&reader.volume, 100));
+  EXPECT_EQ(CeSeekDatabaseEx(reader.db, CEDB_SEEK_BEGINNING, 0, 1, nullptr), oid);
+  const CEOID later = WriteSignature(writer.db, 43, 7, u"later");
+  testsupport::SleepMs(150);
+  EXPECT_EQ(CeSeekDatabaseEx(reader.db, CEDB_SEEK_BEGINNING, 0, 1, nullptr), later);
+  EXPECT_NE(WriteSignature(reader.db, 44, 7, u"a reader with a window still writes"), 0u);
+}
