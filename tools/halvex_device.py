@@ -256,7 +256,9 @@ def _launch(device, program, args, env_extra=None, root=None):
     env = wine_env(device, display)
     if env_extra:
         env.update(env_extra)
-    subprocess.run(["wineserver", "-p"], env=env)  # one server for the device's programs
+    # One server for the device's programs; it must not hold our output open.
+    subprocess.run(["wineserver", "-p"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
     logs = device / "logs"
     logs.mkdir(exist_ok=True)
     name = Path(program.replace("\\", "/")).name or "program"
