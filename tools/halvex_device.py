@@ -143,7 +143,7 @@ def _run_hooks(name, device):
             hook(str(device))
 
 
-CREATE_HOOKS = ["add_default_connections"]
+CREATE_HOOKS = ["on_create", "add_default_connections"]
 INSTALL_HOOKS = ["register_plugin"]
 
 
@@ -169,7 +169,8 @@ def create(device, vga=False, hooks=True):
     (device / "logs").mkdir(exist_ok=True)
     (device / "device.json").write_text(json.dumps({"width": width, "height": height}) + "\n")
     if hooks:
-        _run_hooks("add_default_connections", device)
+        for name in CREATE_HOOKS:
+            _run_hooks(name, device)
     return device
 
 
@@ -193,7 +194,8 @@ def install(device, build=None, root=None, hooks=True):
     for stage in stages:
         shutil.copytree(stage, target, dirs_exist_ok=True)
     if hooks:
-        _run_hooks("register_plugin", device)
+        for name in INSTALL_HOOKS:
+            _run_hooks(name, device)
 
 
 def ensure_display(device):
