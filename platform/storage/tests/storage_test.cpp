@@ -8,17 +8,9 @@
 #include <string>
 
 #include "platform/storage/storage.h"
+#include "testsupport/test_support.h"
 
 namespace {
-
-bool WriteText(const wchar_t* path, const char* text) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
-  CloseHandle(file);
-  return ok;
-}
 
 // Names of the entries of a listing that carry the temporary attribute.
 std::set<std::wstring> MarkedEntries(const wchar_t* pattern) {
@@ -41,7 +33,7 @@ class StorageTest : public ::testing::Test {
     CreateDirectoryW(L"\\Card2", nullptr);
     CreateDirectoryW(L"\\Card2\\Inner", nullptr);
     CreateDirectoryW(L"\\NotACard", nullptr);
-    ASSERT_TRUE(WriteText(L"\\Windows\\StorageCards.txt", "Storage Card\nCard2\nGone\n"));
+    ASSERT_TRUE(testsupport::WriteFile("\\Windows\\StorageCards.txt", "Storage Card\nCard2\nGone\n"));
   }
   void TearDown() override {
     DeleteFileW(L"\\Windows\\StorageCards.txt");

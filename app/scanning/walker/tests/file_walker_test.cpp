@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/scanning/walker/file_walker.h"
+#include "testsupport/test_support.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ void MakeFile(const std::wstring& path) {
   CloseHandle(file);
 }
 
-void WriteCards(const char* text) {
-  HANDLE file = CreateFileW(L"\\Windows\\StorageCards.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(file, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
-  CloseHandle(file);
-}
+void WriteCards(const char* text) { ASSERT_TRUE(testsupport::WriteFile("\\Windows\\StorageCards.txt", text)); }
 
 // Entry names of folder in the file system's own listing order.
 std::vector<std::wstring> Listing(const std::wstring& folder) {
