@@ -1,0 +1,86 @@
+// Opening, closing and searching the definition store.
+#include "shared/virusdb/virus_db.h"
+
+#include "shared/virusdb/store_schema.h"
+
+#ifdef _WIN32
+#include "shared/program_folder/program_folder.h"
+#include "shared/text/utf.h"
+#endif
+
+namespace {
+
+// Lookups share one read transaction for this long, so a scan pays the
+// database's locking once per window rather than once per file; a record
+// that another process appends is seen by the first lookup after it.
+constexpr uint32_t kLookupWindowMs = 250;
+
+// Copies a description into a name buffer of kNameUnits units, cut so that
+// it ends neither in the middle of the text nor of a surrogate pair.
+void CopyName(const char16_t* description, char16_t* name) {
+  size_t n = 0;
+  while (description && description[n] && n < virusdb::kNameUnits - 1) ++n;
+  if (n == virusdb::kNameUnits - 1 && description[n] && description[n - 1] >= 0xD800 && description[n - 1] <= 0xDBFF) {
+    --n;
+  }
+  for (size_t i = 0; i < n; ++i) name[i] = description[i];
+  name[n] = 0;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int CVirusDB::Open() {
+  wchar_t folder[kProgramPathMax] = {};
+  GetProgramFolder(folder);
+  const std::u16string path = std::u16string(AsU16(folder)) + virusdb::kVolumeFileName;
+  return Open(path.c_str());
+}
+#endif
+
+int CVirusDB::Open(const char16_t* volume_path) {
+  Close();
+  mounted_ = CeMountDBVolEx(&volume_, volume_path, nullptr, CEDB_OPEN_ALWAYS);
+  if (!mounted_) return kVirusDBFailed;
+  CeSetReadWindow(&volume_, kLookupWindowMs);
+  session_ = CeCreateSession(&volume_);
+  database_ = virusdb::OpenSortedDatabase(session_, &volume_, virusdb::kSignatureDatabase, virusdb::kPropKey);
+  return database_ != CE_INVALID_HANDLE ? kVirusDBOpened : kVirusDBFailed;
+}
+
+void CVirusDB::Close() {
+  if (database_ != CE_INVALID_HANDLE) CeCloseHandle(database_);
+  database_ = CE_INVALID_HANDLE;
+  if (session_ != CE_INVALID_HANDLE) CeCloseHandle(session_);
+  session_ = CE_INVALID_HANDLE;
+  if (mounted_) CeUnmountDBVol(&volume_);
+  mounted_ = false;
+  volume_ = CEGUID{};
+  current_file_.Close();
+}
+
+// The first record in sort order whose key equals: one indexed seek.
+bool CVirusDB::SeekKey(uint32_t key) {
+  if (database_ == CE_INVALID_HANDLE) return false;
+  CEPROPVAL value = {};
+  value.propid = virusdb::kPropKey;
+  value.val.ulVal = key;
+  return CeSeekDatabaseEx(database_, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&value), 1, nullptr) != 0;
+}
+
+bool CVirusDB::KeyExists(uint32_t key) { return SeekKey(key); }
+
+bool CVirusDB::LookUp(uint32_t key, uint16_t check, char16_t* name) {
+  if (!SeekKey(key)) return false;
+  uint8_t* buffer = nullptr;
+  uint16_t count = 0;
+  uint32_t size = 0;
+  if (!CeReadRecordPropsEx(database_, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size, nullptr)) return false;
+  const auto* props = reinterpret_cast<const CEPROPVAL*>(buffer);
+  const bool match = count >= 3 && props[0].propid == virusdb::kPropKey && props[0].val.ulVal == key &&
+                     props[1].propid == virusdb::kPropCheck && props[1].val.uiVal == check &&
+                     props[2].propid == virusdb::kPropDescription;
+  if (match) CopyName(props[2].val.lpwstr, name);
+  CeFreeRecordBuffer(buffer);
+  return match;
+}
