@@ -1,0 +1,96 @@
+#include "app/scanning/results/detection_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Copies text into a slot of units (NUL included), cut to fit.
+size_t CopyToSlot(char16_t* slot, size_t units, const std::u16string& text) {
+  const size_t n = std::min(text.size(), units - 1);
+  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), slot);
+  slot[n] = 0;
+  return n;
+}
+
+}  // namespace
+
+void DetectionList::Reset() {
+  room_ = kGrowth;
+  count_ = 0;
+  longest_item_ = 0;
+  names_.reset(new char16_t[room_ * kNameUnits]());
+  items_.reset(new char16_t[room_ * kItemUnits]());
+  status_.reset(new uint32_t[room_]);
+  std::fill(status_.get(), status_.get() + room_, kDetectionFile);
+  cabinets_.clear();
+  cabinet_room_ = kGrowth;
+  cabinets_.reserve(cabinet_room_);
+}
+
+void DetectionList::Grow() {
+  const uint32_t room = room_ + kGrowth;
+  std::unique_ptr<char16_t[]> names(new char16_t[room * kNameUnits]());
+  std::unique_ptr<char16_t[]> items(new char16_t[room * kItemUnits]());
+  std::unique_ptr<uint32_t[]> status(new uint32_t[room]);
+  std::copy(names_.get(), names_.get() + room_ * kNameUnits, names.get());
+  std::copy(items_.get(), items_.get() + room_ * kItemUnits, items.get());
+  std::copy(status_.get(), status_.get() + room_, status.get());
+  std::fill(status.get() + room_, status.get() + room, kDetectionFile);
+  names_ = std::move(names);
+  items_ = std::move(items);
+  status_ = std::move(status);
+  room_ = room;
+}
+
+uint32_t DetectionList::Add(const std::u16string& name, const std::u16string& item) {
+  if (count_ == room_) Grow();
+  const uint32_t row = count_;
+  CopyToSlot(names_.get() + row * kNameUnits, kNameUnits, name);
+  const size_t length = CopyToSlot(items_.get() + row * kItemUnits, kItemUnits, item);
+  longest_item_ = std::max<uint32_t>(longest_item_, static_cast<uint32_t>(length));
+  ++count_;
+  return row;
+}
+
+void DetectionList::SetStatus(uint32_t row, DetectionStatus status) {
+  if (row < count_) status_[row] = status;
+}
+
+const char16_t* DetectionList::name(uint32_t row) const {
+  return row < count_ ? names_.get() + row * kNameUnits : nullptr;
+}
+
+const char16_t* DetectionList::item(uint32_t row) const {
+  return row < count_ ? items_.get() + row * kItemUnits : nullptr;
+}
+
+uint32_t DetectionList::status(uint32_t row) const { return row < count_ ? status_[row] : kDetectionFile; }
+
+void DetectionList::SetItem(uint32_t row, const std::u16string& text) {
+  if (row < count_) CopyToSlot(items_.get() + row * kItemUnits, kItemUnits, text);
+}
+
+InfectedCabinet& DetectionList::BeginCabinet(uint32_t first_row, uint32_t members) {
+  if (cabinets_.size() == cabinet_room_) {
+    cabinet_room_ += kGrowth;
+    cabinets_.reserve(cabinet_room_);
+  }
+  cabinets_.emplace_back();
+  InfectedCabinet& cabinet = cabinets_.back();
+  cabinet.first_row = first_row;
+  cabinet.members = members;
+  return cabinet;
+}
+
+const InfectedCabinet* DetectionList::cabinet(uint32_t index) const {
+  return index < cabinets_.size() ? &cabinets_[index] : nullptr;
+}
+
+int DetectionList::CabinetOfRow(uint32_t row) const {
+  for (size_t i = 0; i < cabinets_.size(); ++i) {
+    const InfectedCabinet& c = cabinets_[i];
+    if (row >= c.first_row && row - c.first_row < c.infected_members) return static_cast<int>(i);
+  }
+  return -1;
+}

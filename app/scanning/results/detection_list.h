@@ -1,0 +1,79 @@
+// The detections of one scan job, kept for the detection view: three
+// parallel rows (name, item, status) that grow by ten, and for every
+// cabinet with infected members its summary and member table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Row status: what a detection is.
+enum DetectionStatus : uint32_t {
+  kDetectionFile = 30,          // also the value of empty slots
+  kDetectionCabinetMember = 31,
+  kDetectionTextMessage = 32,
+};
+
+// One member of an infected cabinet, in extraction order.
+struct CabinetMember {
+  uint32_t size = 0;
+  uint32_t start = 0;       // the reader's position when extraction began
+  uint8_t infected = 0;
+  uint8_t compressed = 0;   // 1 for MSZIP
+};
+
+// One cabinet with at least one infected member.
+struct InfectedCabinet {
+  uint32_t first_row = 0;         // its first row in the detection list
+  uint32_t infected_members = 0;  // its rows follow the first one
+  uint32_t members = 0;
+  std::vector<CabinetMember> table;
+};
+
+class DetectionList {
+ public:
+  static constexpr uint32_t kGrowth = 10;
+  static constexpr size_t kNameUnits = 64;   // NUL included
+  static constexpr size_t kItemUnits = 256;  // NUL included
+
+  DetectionList() { Reset(); }
+
+  // Empties the list: room for ten rows and ten cabinets again.
+  void Reset();
+
+  // Appends a row (status 30); texts longer than their slots are cut.
+  // Returns the new row's index.
+  uint32_t Add(const std::u16string& name, const std::u16string& item);
+  void SetStatus(uint32_t row, DetectionStatus status);
+
+  uint32_t count() const { return count_; }
+  uint32_t room() const { return room_; }
+  uint32_t longest_item() const { return longest_item_; }
+  const char16_t* name(uint32_t row) const;   // null past the end
+  const char16_t* item(uint32_t row) const;
+  uint32_t status(uint32_t row) const;        // kDetectionFile past the end
+  void SetItem(uint32_t row, const std::u16string& text);
+
+  // Cabinets: Begin when a cabinet's first member is found infected,
+  // AddMember for that and every later infected member of it.
+  InfectedCabinet& BeginCabinet(uint32_t first_row, uint32_t members);
+  uint32_t cabinet_count() const { return static_cast<uint32_t>(cabinets_.size()); }
+  uint32_t cabinet_room() const { return cabinet_room_; }
+  const InfectedCabinet* cabinet(uint32_t index) const;
+  // The cabinet whose rows include row (first ≤ row < first + infected), or -1.
+  int CabinetOfRow(uint32_t row) const;
+
+ private:
+  void Grow();
+
+  uint32_t room_ = 0;
+  uint32_t count_ = 0;
+  uint32_t longest_item_ = 0;
+  std::unique_ptr<char16_t[]> names_;
+  std::unique_ptr<char16_t[]> items_;
+  std::unique_ptr<uint32_t[]> status_;
+
+  std::vector<InfectedCabinet> cabinets_;
+  uint32_t cabinet_room_ = 0;
+};
