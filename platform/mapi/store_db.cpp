@@ -7,16 +7,18 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 
+// AUTOINCREMENT: an id is never given twice, so a stale entry id of a
+// deleted object cannot open a newer one.
 const char* const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY, name TEXT NOT NULL, subtree INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS folders(id INTEGER PRIMARY KEY, store INTEGER NOT NULL, parent INTEGER NOT NULL,"
+    "CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, subtree INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS folders(id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL, parent INTEGER NOT NULL,"
     " name TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS folders_parent ON folders(parent)",
-    "CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY, folder INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT, folder INTEGER NOT NULL)",
     "CREATE INDEX IF NOT EXISTS messages_folder ON messages(folder)",
     "CREATE TABLE IF NOT EXISTS message_props(owner INTEGER NOT NULL, tag INTEGER NOT NULL, value,"
     " PRIMARY KEY(owner, tag))",
-    "CREATE TABLE IF NOT EXISTS recipients(id INTEGER PRIMARY KEY, message INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS recipients(id INTEGER PRIMARY KEY AUTOINCREMENT, message INTEGER NOT NULL)",
     "CREATE INDEX IF NOT EXISTS recipients_message ON recipients(message)",
     "CREATE TABLE IF NOT EXISTS recipient_props(owner INTEGER NOT NULL, tag INTEGER NOT NULL, value,"
     " PRIMARY KEY(owner, tag))",

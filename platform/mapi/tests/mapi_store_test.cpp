@@ -249,3 +249,27 @@ TEST(StoreFile, LogonNeedsInitializationAndAMadeFileKeepsItsStores) {
 
 }  // namespace
 }  // namespace mapitest
+
+namespace mapitest {
+namespace {
+
+TEST_F(StoreTest, ADeletedMessagesEntryIdNeverOpensANewerMessage) {
+  Ref<IMAPIFolder> inbox;
+  OpenFolder(u"Inbox", &inbox);
+  Ref<IMessage> first;
+  AddReceived(inbox.p, u"first", u"+1", 1, 0, &first);
+  std::vector<uint8_t> stale = EntryIdOf(first.p);
+  SBinary bin = {static_cast<ULONG>(stale.size()), stale.data()};
+  ENTRYLIST one = {1, &bin};
+  ASSERT_EQ(inbox->DeleteMessages(&one, 0, nullptr, 0), S_OK);
+  Ref<IMessage> second;
+  AddReceived(inbox.p, u"second", u"+1", 2, 0, &second);
+  EXPECT_NE(EntryIdOf(second.p), stale);
+  Ref<IUnknown> obj;
+  EXPECT_EQ(Open(store_.p, stale, obj.unknown()), MAPI_E_NOT_FOUND);
+  EXPECT_EQ(inbox->DeleteMessages(&one, 0, nullptr, 0), MAPI_E_NOT_FOUND);
+  EXPECT_EQ(LongOf(inbox.p, PR_CONTENT_COUNT), 1);
+}
+
+}  // namespace
+}  // namespace mapitest
