@@ -1,0 +1,73 @@
+/* Resource ids of HalvexRcDll, shared by the resource script and the code.
+   Plain #defines only: windres reads this file too. */
+#ifndef HALVEX_RC_IDS_H
+#define HALVEX_RC_IDS_H
+
+/* Strings */
+#define IDS_RECOMMEND_CONFIRM 1
+#define IDS_COMM_TITLE_FIRST 7 /* 7 to 11: the titles of Communication's windows */
+#define IDS_COMM_TITLE_LAST 11
+#define IDS_LABEL_CLIENT_ID 40001
+#define IDS_LABEL_VERSION 40002
+#define IDS_LABEL_PROTECTION 40003
+#define IDS_MAIN_TITLE 40005
+#define IDS_EXIT_CONFIRM 40006
+#define IDS_EXIT_CAPTION 40007
+#define IDS_UPDATE_OUT_OF_DATE 40031
+#define IDS_UPDATE_FIRST_RUN 40036
+#define IDS_UPDATE_CAPTION 40063
+#define IDS_LABEL_STATUS_TITLE 40106
+#define IDS_LABEL_LAST_SCAN 40110
+#define IDS_STORE_ERROR 40124
+#define IDS_STORE_ERROR_CAPTION 40125
+
+/* Dialogs */
+#define IDD_MAIN_SCREEN 102
+
+/* Menus and menu bars */
+#define IDM_MAIN_MENU_BAR 103
+#define IDM_TRAY 118
+
+/* Bitmaps */
+#define IDB_UPDATE_DISABLED 126
+#define IDB_SCAN_DISABLED 131
+#define IDB_STOP 134
+#define IDB_SCAN 135
+#define IDB_RESUME 136
+#define IDB_PAUSE 137
+#define IDB_SETTINGS 138
+#define IDB_UPDATE 139
+#define IDB_BACKGROUND 143
+#define IDB_BANNER_PORTRAIT 155
+#define IDB_BANNER_LANDSCAPE 156
+
+/* Controls of the main screen */
+#define IDC_SCAN_BUTTON 1002
+#define IDC_SETTINGS_BUTTON 1003
+#define IDC_UPDATE_BUTTON 1004
+#define IDC_PAUSE_BUTTON 1020
+#define IDC_RESUME_BUTTON 1021
+
+/* Commands */
+#define IDM_SCAN_FOLDER 128
+#define IDM_ABOUT 40009
+#define IDM_SCAN 40010
+#define IDM_SETTINGS 40011
+#define IDM_UPDATE 40012
+#define IDM_LOG 40013
+#define IDM_EXIT 40006
+#define IDM_SCAN_STOP 40056
+#define IDM_PAUSE 40062
+#define IDM_RESUME 40066
+#define IDM_TRAY_OPEN 40078
+#define IDM_TRAY_PROTECTION 40079
+#define IDM_TRAY_EXIT 40082
+#define IDM_FEEDBACK 40090
+#define IDM_HELP 40091
+#define IDM_RECOMMEND 40136
+#define IDM_PARTNERS 40138
+#define IDM_THANKS 40139
+#define IDM_WAP_SITE 40140
+#define IDM_LICENCE 40141
+
+#endif

@@ -1,0 +1,202 @@
+// Draws every bitmap and icon of the program: banners, picture buttons,
+// the background strip and the protection icons.
+//
+//   halvex-artwork OUT_DIR FONT.ttf
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "resources/imagegen/canvas.h"
+
+namespace {
+
+using Shape = std::function<bool(double, double)>;
+
+const Rgb kNavy{9, 44, 110};
+const Rgb kBlue{30, 111, 217};
+const Rgb kWhite{255, 255, 255};
+const Rgb kGreen{38, 160, 72};
+const Rgb kRed{210, 48, 37};
+
+constexpr double kPi = 3.14159265358979323846;
+
+Shape ShieldShape(double x, double y, double w, double h) {
+  std::vector<std::pair<double, double>> pts;
+  // Flat shoulders, curved flanks down to the point.
+  pts.push_back({x + 0.5 * w, y});
+  pts.push_back({x + w, y + 0.14 * h});
+  for (int i = 0; i <= 12; ++i) {
+    const double t = i / 12.0;
+    pts.push_back({x + w - 0.5 * w * t * t, y + 0.14 * h + 0.86 * h * t});
+  }
+  for (int i = 12; i >= 0; --i) {
+    const double t = i / 12.0;
+    pts.push_back({x + 0.5 * w * t * t, y + 0.14 * h + 0.86 * h * t});
+  }
+  pts.push_back({x, y + 0.14 * h});
+  return Polygon(pts);
+}
+
+Shape CheckMark(double x, double y, double s, double hw) {
+  return Union(Segment(x + 0.22 * s, y + 0.52 * s, x + 0.42 * s, y + 0.72 * s, hw),
+               Segment(x + 0.42 * s, y + 0.72 * s, x + 0.78 * s, y + 0.3 * s, hw));
+}
+
+void DrawShield(Canvas* c, double x, double y, double w, double h, Rgb top, Rgb bottom) {
+  c->Fill(ShieldShape(x, y, w, h), [=](double, double py) { return Mix(top, bottom, (py - y) / h); });
+  c->Fill(Minus(ShieldShape(x, y, w, h), ShieldShape(x + w * 0.09, y + h * 0.07, w * 0.82, h * 0.86)), kWhite, 0.85);
+}
+
+bool Banner(TextPainter* text, int width, const std::string& path) {
+  const int height = 58;
+  Canvas c(width, height);
+  c.Fill([](double, double) { return true; },
+         [=](double px, double py) { return Mix(Mix(kNavy, kBlue, px / width), kNavy, py / height * 0.5); });
+  // A soft arc of light across the right-hand side.
+  c.Fill(Circle(width * 0.95, -height * 1.6, height * 2.6), kWhite, 0.07);
+  c.Fill([=](double, double py) { return py >= height - 3; }, kGreen);
+  DrawShield(&c, 9, 7, 36, 42, Rgb{80, 200, 110}, Rgb{20, 120, 50});
+  c.Fill(CheckMark(12, 12, 30, 2.6), kWhite);
+  const std::string title = "Halvex Anti-Virus";
+  int px = 21;
+  while (px > 10 && 54 + text->Measure(title, px) > width - 6) --px;
+  text->Draw(&c, title, px, 54, 30, kWhite);
+  text->Draw(&c, "Mobile Security", 11, 55, 47, Rgb{180, 210, 255});
+  return WriteBmp(c, path);
+}
+
+enum class Look { kPressed, kNormal, kDisabled };
+
+struct ButtonArt {
+  const char* label;
+  Rgb colour;
+  Shape (*glyph)(double cx, double cy, double s);
+};
+
+Shape ScanGlyph(double cx, double cy, double s) {
+  return Union(Ring(cx - 0.1 * s, cy - 0.1 * s, 0.3 * s, 0.19 * s),
+               Segment(cx + 0.12 * s, cy + 0.12 * s, cx + 0.38 * s, cy + 0.38 * s, 0.08 * s));
+}
+Shape StopGlyph(double cx, double cy, double s) {
+  return RoundRect(cx - 0.3 * s, cy - 0.3 * s, cx + 0.3 * s, cy + 0.3 * s, 0.06 * s);
+}
+Shape SettingsGlyph(double cx, double cy, double s) {
+  Shape gear = Circle(cx, cy, 0.28 * s);
+  for (int i = 0; i < 8; ++i) {
+    const double a = i * kPi / 4;
+    gear = Union(gear, Segment(cx, cy, cx + std::cos(a) * 0.4 * s, cy + std::sin(a) * 0.4 * s, 0.075 * s));
+  }
+  return Minus(gear, Circle(cx, cy, 0.13 * s));
+}
+Shape UpdateGlyph(double cx, double cy, double s) {
+  Shape arrow = Union(RoundRect(cx - 0.08 * s, cy - 0.42 * s, cx + 0.08 * s, cy + 0.02 * s, 0.02 * s),
+                      Polygon({{cx - 0.26 * s, cy - 0.02 * s}, {cx + 0.26 * s, cy - 0.02 * s}, {cx, cy + 0.26 * s}}));
+  Shape tray = Union(Segment(cx - 0.38 * s, cy + 0.16 * s, cx - 0.38 * s, cy + 0.38 * s, 0.06 * s),
+                     Union(Segment(cx - 0.38 * s, cy + 0.38 * s, cx + 0.38 * s, cy + 0.38 * s, 0.06 * s),
+                           Segment(cx + 0.38 * s, cy + 0.38 * s, cx + 0.38 * s, cy + 0.16 * s, 0.06 * s)));
+  return Union(arrow, tray);
+}
+Shape PauseGlyph(double cx, double cy, double s) {
+  return Union(RoundRect(cx - 0.28 * s, cy - 0.32 * s, cx - 0.08 * s, cy + 0.32 * s, 0.04 * s),
+               RoundRect(cx + 0.08 * s, cy - 0.32 * s, cx + 0.28 * s, cy + 0.32 * s, 0.04 * s));
+}
+Shape ResumeGlyph(double cx, double cy, double s) {
+  return Polygon({{cx - 0.22 * s, cy - 0.34 * s}, {cx + 0.34 * s, cy}, {cx - 0.22 * s, cy + 0.34 * s}});
+}
+
+constexpr int kButtonW = 96;
+constexpr int kButtonH = 48;
+
+Canvas ButtonImage(TextPainter* text, const ButtonArt& art, Look look) {
+  Canvas c(kButtonW, kButtonH, kWhite);
+  const Rgb base = look == Look::kDisabled ? Rgb{150, 156, 165} : art.colour;
+  const Rgb light = Mix(base, kWhite, 0.45);
+  const Rgb dark = Mix(base, Rgb{0, 0, 0}, 0.35);
+  const double shift = look == Look::kPressed ? 1.5 : 0;
+  c.Fill([](double, double) { return true; }, Rgb{236, 243, 251});
+  c.Fill(RoundRect(1, 2, kButtonW - 1, kButtonH - 1, 9), Rgb{160, 175, 195}, 0.6);  // shadow
+  const Shape body = RoundRect(1, 1 + shift, kButtonW - 2, kButtonH - 3 + shift, 9);
+  if (look == Look::kPressed)
+    c.Fill(body, [=](double, double y) { return Mix(dark, base, y / kButtonH); });
+  else
+    c.Fill(body, [=](double, double y) { return Mix(light, base, y / kButtonH * 1.3); });
+  c.Fill(RoundRect(4, 3 + shift, kButtonW - 5, kButtonH / 2 + shift, 7), kWhite, look == Look::kPressed ? 0.08 : 0.22);
+  const Rgb ink = look == Look::kDisabled ? Rgb{228, 230, 234} : kWhite;
+  c.Fill(art.glyph(22, kButtonH / 2.0 - 1 + shift, 30), ink);
+  int px = 15;
+  while (px > 8 && text->Measure(art.label, px) > kButtonW - 44) --px;
+  const int width = text->Measure(art.label, px);
+  text->Draw(&c, art.label, px, 40 + (kButtonW - 44 - width) / 2, kButtonH / 2 + px / 3 + static_cast<int>(shift), ink);
+  return c;
+}
+
+// A strip of the pressed and the normal look, side by side.
+bool ButtonStrip(TextPainter* text, const ButtonArt& art, const std::string& path) {
+  Canvas strip(2 * kButtonW, kButtonH);
+  ButtonImage(text, art, Look::kPressed).CopyTo(&strip, 0, 0);
+  ButtonImage(text, art, Look::kNormal).CopyTo(&strip, kButtonW, 0);
+  return WriteBmp(strip, path);
+}
+
+bool DisabledButton(TextPainter* text, const ButtonArt& art, const std::string& path) {
+  return WriteBmp(ButtonImage(text, art, Look::kDisabled), path);
+}
+
+bool BackgroundStrip(const std::string& path) {
+  Canvas c(4, 640);
+  c.Fill([](double, double) { return true; },
+         [](double, double y) { return Mix(Rgb{214, 229, 247}, Rgb{252, 253, 255}, y / 420.0); });
+  return WriteBmp(c, path);
+}
+
+Canvas ProtectionIcon(int size, bool on) {
+  Canvas c(size, size, Rgb{255, 255, 255});
+  const double s = size;
+  if (on) {
+    DrawShield(&c, 0.1 * s, 0.04 * s, 0.8 * s, 0.92 * s, Rgb{90, 210, 120}, Rgb{16, 118, 48});
+    c.Fill(CheckMark(0.14 * s, 0.14 * s, 0.72 * s, 0.075 * s), kWhite);
+  } else {
+    DrawShield(&c, 0.1 * s, 0.04 * s, 0.8 * s, 0.92 * s, Rgb{170, 176, 186}, Rgb{96, 102, 112});
+    c.Fill(Union(Segment(0.32 * s, 0.3 * s, 0.68 * s, 0.7 * s, 0.07 * s),
+                 Segment(0.68 * s, 0.3 * s, 0.32 * s, 0.7 * s, 0.07 * s)),
+           kRed);
+  }
+  return c;
+}
+
+bool ProtectionIconFile(bool on, const std::string& path) {
+  const Canvas small = ProtectionIcon(16, on), medium = ProtectionIcon(32, on), large = ProtectionIcon(64, on);
+  return WriteIco({&small, &medium, &large}, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s OUT_DIR FONT.ttf\n", argv[0]);
+    return 2;
+  }
+  const std::string out = std::string(argv[1]) + "/";
+  TextPainter text(argv[2]);
+  if (!text.ok()) {
+    std::fprintf(stderr, "cannot load the font %s\n", argv[2]);
+    return 1;
+  }
+  const ButtonArt scan{"Scan", kGreen, ScanGlyph};
+  const ButtonArt stop{"Stop", kRed, StopGlyph};
+  const ButtonArt settings{"Settings", Rgb{70, 96, 140}, SettingsGlyph};
+  const ButtonArt update{"Update", kBlue, UpdateGlyph};
+  const ButtonArt pause{"Pause", Rgb{222, 140, 20}, PauseGlyph};
+  const ButtonArt resume{"Resume", Rgb{30, 150, 120}, ResumeGlyph};
+  bool ok = Banner(&text, 241, out + "banner_portrait.bmp") && Banner(&text, 320, out + "banner_landscape.bmp") &&
+            ButtonStrip(&text, scan, out + "button_scan.bmp") && DisabledButton(&text, scan, out + "button_scan_disabled.bmp") &&
+            ButtonStrip(&text, stop, out + "button_stop.bmp") && ButtonStrip(&text, settings, out + "button_settings.bmp") &&
+            ButtonStrip(&text, update, out + "button_update.bmp") &&
+            DisabledButton(&text, update, out + "button_update_disabled.bmp") &&
+            ButtonStrip(&text, pause, out + "button_pause.bmp") && ButtonStrip(&text, resume, out + "button_resume.bmp") &&
+            BackgroundStrip(out + "background_strip.bmp") && ProtectionIconFile(true, out + "protection_on.ico") &&
+            ProtectionIconFile(false, out + "protection_off.ico");
+  if (!ok) std::fprintf(stderr, "cannot write the artwork into %s\n", argv[1]);
+  return ok ? 0 : 1;
+}
