@@ -1,0 +1,16 @@
+// Reading every signature record of an existing store volume, in the
+// property-0 (key, descending) sort order: for listings and counts.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "shared/virusdb/definition_script.h"
+
+namespace virusdb {
+
+// Calls visit for each record; false when the volume does not mount as an
+// existing volume or holds no signature database (nothing is created).
+bool ForEachSignature(const std::u16string& volume_path, const std::function<void(const DefinitionRecord&)>& visit);
+
+}  // namespace virusdb

@@ -1,0 +1,223 @@
+// halvex-scan: the desktop scanner on the handset's matcher and store.
+//
+//   halvex-scan [--store VOLUME | --script FILE] [--all-files]
+//               [--extract-cabinets] [--service-ini FILE] PATH...
+//
+// Prints "PATH: NAME FOUND" per detection and a summary; exit status 0
+// when nothing was found, 1 when something was, 2 on an error.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/scanning/file_type_rule.h"
+#include "shared/service_settings/portable_file.h"
+#include "shared/text/utf.h"
+#include "shared/virusdb/definition_import.h"
+#include "shared/virusdb/signature_rules.h"
+#include "shared/virusdb/store_listing.h"
+#include "shared/virusdb/virus_db.h"
+#include "tools/halvex-defs/tool_settings.h"
+#include "tools/halvex-scan/path_walk.h"
+
+namespace {
+
+constexpr int kClean = 0;
+constexpr int kFound = 1;
+constexpr int kError = 2;
+
+const char kUsage[] =
+    "usage: halvex-scan (--store VOLUME | --script FILE) [--all-files] [--extract-cabinets]\n"
+    "                   [--service-ini FILE] PATH...\n"
+    "  --store VOLUME      scan against an existing definition store (HalvexDB.cdb)\n"
+    "  --script FILE       build a temporary store from a definition script first\n"
+    "  --all-files         scan every file (default: names ending in exe or dll, and cabinets)\n"
+    "  --extract-cabinets  scan cabinet members one by one (not available yet)\n"
+    "  --service-ini FILE  scrambling byte of the script (default: the built-in one)\n";
+
+struct Options {
+  std::string store;
+  std::string script;
+  std::string service_ini;
+  bool all_files = false;
+  std::vector<std::string> paths;
+};
+
+int Fail(const std::string& message) {
+  fprintf(stderr, "halvex-scan: %s\n", message.c_str());
+  return kError;
+}
+
+bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    std::string* value = a == "--store" ? &o->store : a == "--script" ? &o->script
+                         : a == "--service-ini" ? &o->service_ini : nullptr;
+    if (value) {
+      if (i + 1 >= argc) {
+        *error = a + " needs a value";
+        return false;
+      }
+      *value = argv[++i];
+    } else if (a == "--all-files") {
+      o->all_files = true;
+    } else if (a == "--extract-cabinets") {
+      *error = "--extract-cabinets is not available yet: this build cannot unpack cabinets; "
+               "without it a cabinet is scanned as one file";
+      return false;
+    } else if (a == "--") {
+      for (++i; i < argc; ++i) o->paths.push_back(argv[i]);
+    } else if (a.size() > 1 && a[0] == '-') {
+      *error = "unknown option " + a;
+      return false;
+    } else {
+      o->paths.push_back(a);
+    }
+  }
+  if (o->store.empty() == o->script.empty()) {
+    *error = "give either --store VOLUME or --script FILE";
+    return false;
+  }
+  if (o->paths.empty()) {
+    *error = "nothing to scan: give at least one PATH";
+    return false;
+  }
+  return true;
+}
+
+// A store built from a script in a temporary folder, removed at the end.
+class CTemporaryStore {
+ public:
+  ~CTemporaryStore() {
+    if (!folder_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(folder_, ec);
+    }
+  }
+  bool Build(const std::string& script, uint8_t mask, std::string* error) {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/halvex-scan-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      *error = "cannot make a temporary folder";
+      return false;
+    }
+    folder_ = pattern;
+    volume_ = folder_ + "/HalvexDB.cdb";
+    const std::u16string script16 = halvex::Utf8ToUtf16(script);
+    if (halvex::FileSizeU16(script16.c_str()) < 0) {
+      *error = script + ": cannot open the script";
+      return false;
+    }
+    if (virusdb::BuildDefinitionStoreAt(halvex::Utf8ToUtf16(volume_), script16, mask) != kStoreBuilt) {
+      *error = "cannot build a store from " + script;
+      return false;
+    }
+    return true;
+  }
+  const std::string& volume() const { return volume_; }
+
+ private:
+  std::string folder_;
+  std::string volume_;
+};
+
+size_t ReadHead(void* context, uint8_t* head) {
+  const int fd = open(static_cast<const char*>(context), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return 0;
+  const ssize_t n = read(fd, head, kCabinetMagicBytes);
+  close(fd);
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+class CScanVisitor : public CPathVisitor {
+ public:
+  CScanVisitor(CVirusDB& db, bool all_files) : db_(db), all_files_(all_files) {}
+
+  void VisitFile(const std::string& path) override {
+    if (!all_files_ &&
+        !FileTypeSelects(kFileTypesExecutable, halvex::Utf8ToUtf16(path), ReadHead, const_cast<char*>(path.c_str()))) {
+      return;
+    }
+    ++scanned_;
+    char16_t name[64];
+    if (db_.ScanFileNative(path.c_str(), work_, name)) {
+      ++found_;
+      printf("%s: %s FOUND\n", path.c_str(), halvex::Utf16ToUtf8(name).c_str());
+    }
+  }
+  void ReportError(const std::string& path, const std::string& what) override {
+    fflush(stdout);
+    fprintf(stderr, "%s: %s ERROR\n", path.c_str(), what.c_str());
+  }
+
+  size_t scanned() const { return scanned_; }
+  size_t found() const { return found_; }
+
+ private:
+  CVirusDB& db_;
+  bool all_files_;
+  uint8_t work_[virusdb::kBlockBytes];
+  size_t scanned_ = 0;
+  size_t found_ = 0;
+};
+
+size_t CountSignatures(const std::string& volume) {
+  size_t n = 0;
+  virusdb::ForEachSignature(halvex::Utf8ToUtf16(volume), [&n](const virusdb::DefinitionRecord&) { ++n; });
+  return n;
+}
+
+void PrintSummary(size_t known, const PathWalkCounts& walk, const CScanVisitor& scan, double seconds) {
+  printf("\n----------- SCAN SUMMARY -----------\n");
+  printf("Known viruses: %zu\n", known);
+  printf("Scanned directories: %zu\n", walk.folders);
+  printf("Scanned files: %zu\n", scan.scanned());
+  printf("Infected files: %zu\n", scan.found());
+  if (walk.errors) printf("Total errors: %zu\n", walk.errors);
+  const long whole = static_cast<long>(seconds);
+  printf("Time: %.3f sec (%ld m %ld s)\n", seconds, whole / 60, whole % 60);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+    fputs(kUsage, stdout);
+    return kClean;
+  }
+  if (!ParseOptions(argc, argv, &options, &error)) {
+    Fail(error);
+    fputs(kUsage, stderr);
+    return kError;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  CTemporaryStore temporary;
+  std::string volume = options.store;
+  if (!options.script.empty()) {
+    uint8_t mask = 0;
+    if (!LoadScrambleKey(options.service_ini, &mask, &error) || !temporary.Build(options.script, mask, &error)) {
+      return Fail(error);
+    }
+    volume = temporary.volume();
+  }
+  // Unlike the handset, the scanner never creates a store where none is.
+  if (halvex::FileSizeU16(halvex::Utf8ToUtf16(volume).c_str()) <= 0) return Fail(volume + ": no definition store");
+  CVirusDB db;
+  if (db.Open(halvex::Utf8ToUtf16(volume).c_str()) != kVirusDBOpened) return Fail(volume + ": not a definition store");
+  const size_t known = CountSignatures(volume);
+
+  CScanVisitor visitor(db, options.all_files);
+  const PathWalkCounts walk = WalkPaths(options.paths, visitor);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  PrintSummary(known, walk, visitor, seconds);
+  if (walk.errors) return kError;
+  return visitor.found() ? kFound : kClean;
+}

@@ -1,0 +1,201 @@
+// halvex-defs and halvex-scan together, run as programs on a folder of
+// clean and infected files made at run time.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "testsupport/test_support.h"
+
+namespace {
+
+struct CommandResult {
+  int status = -1;
+  std::string out;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs a command line through the shell; stdout in out, stderr appended.
+CommandResult Shell(const std::string& command) {
+  CommandResult r;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+const std::string kDefs = HALVEX_DEFS_TOOL;
+const std::string kScan = HALVEX_SCAN_TOOL;
+
+std::string Bytes(size_t n, unsigned seed) {
+  std::string b(n, '\0');
+  unsigned x = seed * 2654435761u + 7;
+  for (auto& c : b) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 16);
+  }
+  return b;
+}
+
+std::set<std::string> FoundLines(const std::string& out) {
+  std::set<std::string> found;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.size() > 6 && line.compare(line.size() - 6, 6, " FOUND") == 0) found.insert(line);
+  return found;
+}
+
+class ScanToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = dir_.File("files");
+    Shell("mkdir -p " + Quote(root_ + "/sub/deeper"));
+    Put("sub/dropper.EXE", Bytes(5000, 1));
+    Put("sub/deeper/worm.dll", Bytes(2048, 2));
+    Put("payload", "MSCF" + Bytes(3000, 3));  // a cabinet by its first bytes
+    Put("notes.txt", Bytes(4000, 4));          // infected, but not an executable file
+    Put("clean.exe", Bytes(5000, 5));
+    Put("sub/clean.dll", Bytes(2049, 6));
+    Put("tiny.exe", Bytes(100, 7));
+    // A near copy of the dropper: same first block (same key), one byte
+    // changed in the part of the second block that the check value covers.
+    std::string near = Bytes(5000, 1);
+    near[3000] = static_cast<char>(near[3000] ^ 1);
+    Put("near-copy.exe", near);
+  }
+  void Put(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(testsupport::WriteFile(root_ + "/" + name, bytes));
+  }
+  // Signature lines for the infected files and a text, then the script.
+  std::string MakeScript() {
+    std::string lines;
+    const char* infected[][2] = {{"sub/dropper.EXE", "Halvex.Test.Dropper"}, {"sub/deeper/worm.dll", "Halvex.Test.Worm"},
+                                 {"payload", "Halvex.Test.Cab"}, {"notes.txt", "Halvex.Test.Notes"}};
+    for (const auto& f : infected) {
+      const CommandResult r = Shell(kDefs + " sign --name " + f[1] + " " + Quote(root_ + "/" + f[0]));
+      EXPECT_EQ(r.status, 0) << r.out;
+      lines += r.out;
+    }
+    const CommandResult text = Shell(kDefs + " sign-text --name Halvex.Test.Sms " + Quote("Win a prize"));
+    EXPECT_EQ(text.status, 0) << text.out;
+    lines += text.out;
+    EXPECT_TRUE(testsupport::WriteFile(dir_.File("lines.txt"), lines));
+    const std::string script = dir_.File("script.txt");
+    const CommandResult w = Shell(kDefs + " write-script --out " + Quote(script) + " < " + Quote(dir_.File("lines.txt")));
+    EXPECT_EQ(w.status, 0) << w.out;
+    return script;
+  }
+
+  testsupport::TempDir dir_;
+  std::string root_;
+};
+
+TEST_F(ScanToolsTest, DetectsExactlyTheInfectedFiles) {
+  const std::string script = MakeScript();
+  const CommandResult scan = Shell(kScan + " --script " + Quote(script) + " " + Quote(root_));
+  EXPECT_EQ(scan.status, 1) << scan.out;
+  const std::set<std::string> expected = {root_ + "/payload: Halvex.Test.Cab FOUND",
+                                          root_ + "/sub/deeper/worm.dll: Halvex.Test.Worm FOUND",
+                                          root_ + "/sub/dropper.EXE: Halvex.Test.Dropper FOUND"};
+  EXPECT_EQ(FoundLines(scan.out), expected) << scan.out;
+  EXPECT_NE(scan.out.find("Known viruses: 5\n"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("Scanned files: 7\n"), std::string::npos) << scan.out;  // notes.txt not selected
+  EXPECT_NE(scan.out.find("Infected files: 3\n"), std::string::npos) << scan.out;
+
+  const CommandResult all = Shell(kScan + " --all-files --script " + Quote(script) + " " + Quote(root_));
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(FoundLines(all.out).size(), 4u) << all.out;
+  EXPECT_NE(all.out.find("notes.txt: Halvex.Test.Notes FOUND"), std::string::npos);
+}
+
+TEST_F(ScanToolsTest, CleanFilesExitZeroAndStoresListInSortOrder) {
+  const std::string script = MakeScript();
+  const CommandResult clean = Shell(kScan + " --script " + Quote(script) + " " + Quote(root_ + "/clean.exe") + " " +
+                          Quote(root_ + "/sub/clean.dll") + " " + Quote(root_ + "/near-copy.exe"));
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  EXPECT_TRUE(FoundLines(clean.out).empty());
+
+  const std::string store = dir_.File("HalvexDB.cdb");
+  ASSERT_EQ(Shell(kDefs + " build-store " + Quote(script) + " " + Quote(store)).status, 0);
+  const CommandResult list = Shell(kDefs + " list " + Quote(store));
+  ASSERT_EQ(list.status, 0) << list.out;
+  std::istringstream in(list.out);
+  std::string line, previous;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    ASSERT_GE(line.size(), 15u) << line;
+    if (!previous.empty()) {
+      EXPECT_GT(previous.substr(0, 8), line.substr(0, 8));  // keys descending
+    }
+    previous = line;
+    ++lines;
+  }
+  EXPECT_EQ(lines, 5);
+  const CommandResult read = Shell(kDefs + " read-script " + Quote(script));
+  EXPECT_EQ(read.status, 0);
+  std::string lines_text;
+  ASSERT_TRUE(testsupport::ReadFile(dir_.File("lines.txt"), &lines_text));
+  EXPECT_EQ(read.out, lines_text);
+  const CommandResult with_store = Shell(kScan + " --store " + Quote(store) + " " + Quote(root_));
+  EXPECT_EQ(with_store.status, 1);
+  EXPECT_EQ(FoundLines(with_store.out).size(), 3u);
+}
+
+TEST_F(ScanToolsTest, BadInputGetsAMessageAndStatusTwo) {
+  const std::string script = MakeScript();
+  const struct {
+    std::string command;
+    std::string message;
+  } cases[] = {
+      {kDefs + " sign --name X " + Quote(root_ + "/tiny.exe"), "tiny.exe"},
+      {kDefs + " sign --name X " + Quote(root_ + "/missing.exe"), "missing.exe"},
+      {kDefs + " sign " + Quote(root_ + "/clean.exe"), "--name"},
+      {kDefs + " sign --name " + std::string(64, 'n') + " " + Quote(root_ + "/clean.exe"), "63"},
+      {kDefs + " sign-text --name X ''", "1 to 1023"},
+      {"echo 'nothex 1234 Name' | " + kDefs + " write-script --out " + Quote(dir_.File("bad.txt")), "line 1"},
+      {"printf '0000000A 0001 A\\n0000000B 12345 B\\n' | " + kDefs + " write-script --out " + Quote(dir_.File("b.txt")),
+       "line 2"},
+      {kDefs + " list " + Quote(script), "not a definition store"},
+      {kDefs + " frobnicate", "unknown command"},
+      {kScan + " " + Quote(root_), "--store"},
+      {kScan + " --script " + Quote(dir_.File("none.txt")) + " " + Quote(root_), "none.txt"},
+      {kScan + " --store " + Quote(dir_.File("none.cdb")) + " " + Quote(root_), "none.cdb"},
+      {kScan + " --script " + Quote(script) + " --extract-cabinets " + Quote(root_), "not available"},
+      {kScan + " --script " + Quote(script) + " " + Quote(root_ + "/gone"), "gone"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult r = Shell(c.command);
+    EXPECT_EQ(r.status, 2) << c.command << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.command << "\n" << r.out;
+  }
+  EXPECT_EQ(testsupport::FileSize(dir_.File("bad.txt")), -1);  // nothing written on bad input
+}
+
+TEST_F(ScanToolsTest, ScriptScrambledWithAnotherByteNeedsItsServiceIni) {
+  ASSERT_TRUE(testsupport::WriteFile(dir_.File("Service.ini"), "ScrambleKey=0x21\n"));
+  const std::string ini = Quote(dir_.File("Service.ini"));
+  const CommandResult sign = Shell(kDefs + " sign --name Halvex.Test.Dropper " + Quote(root_ + "/sub/dropper.EXE") + " > " +
+                         Quote(dir_.File("l.txt")));
+  ASSERT_EQ(sign.status, 0);
+  const std::string script = Quote(dir_.File("s21.txt"));
+  ASSERT_EQ(Shell(kDefs + " --service-ini " + ini + " write-script --out " + script + " < " + Quote(dir_.File("l.txt")))
+                .status,
+            0);
+  EXPECT_EQ(Shell(kScan + " --script " + script + " " + Quote(root_)).status, 0);
+  EXPECT_EQ(Shell(kScan + " --service-ini " + ini + " --script " + script + " " + Quote(root_)).status, 1);
+}
+
+}  // namespace
