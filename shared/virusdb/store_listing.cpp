@@ -25,6 +25,22 @@ bool ReadSignature(CEHANDLE db, DefinitionRecord* record) {
 
 }  // namespace
 
+long long CountSignatures(const std::u16string& volume_path) {
+  CEGUID volume = {};
+  if (!CeMountDBVolEx(&volume, volume_path.c_str(), nullptr, CEDB_OPEN_EXISTING)) return -1;
+  CEHANDLE session = CeCreateSession(&volume);
+  CEHANDLE db = OpenSortedDatabase(session, &volume, kSignatureDatabase, kPropKey);
+  long long count = -1;
+  if (db != CE_INVALID_HANDLE) {
+    uint32_t last = 0;
+    count = CeSeekDatabaseEx(db, CEDB_SEEK_END, 0, 1, &last) ? static_cast<long long>(last) + 1 : 0;
+    CeCloseHandle(db);
+  }
+  if (session != CE_INVALID_HANDLE) CeCloseHandle(session);
+  CeUnmountDBVol(&volume);
+  return count;
+}
+
 bool ForEachSignature(const std::u16string& volume_path, const std::function<void(const DefinitionRecord&)>& visit) {
   CEGUID volume = {};
   if (!CeMountDBVolEx(&volume, volume_path.c_str(), nullptr, CEDB_OPEN_EXISTING)) return false;

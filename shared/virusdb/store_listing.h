@@ -13,4 +13,7 @@ namespace virusdb {
 // existing volume or holds no signature database (nothing is created).
 bool ForEachSignature(const std::u16string& volume_path, const std::function<void(const DefinitionRecord&)>& visit);
 
+// Number of signature records (one count query); -1 when not a store.
+long long CountSignatures(const std::u16string& volume_path);
+
 }  // namespace virusdb

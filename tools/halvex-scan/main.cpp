@@ -167,12 +167,6 @@ class CScanVisitor : public CPathVisitor {
   size_t found_ = 0;
 };
 
-size_t CountSignatures(const std::string& volume) {
-  size_t n = 0;
-  virusdb::ForEachSignature(halvex::Utf8ToUtf16(volume), [&n](const virusdb::DefinitionRecord&) { ++n; });
-  return n;
-}
-
 void PrintSummary(size_t known, const PathWalkCounts& walk, const CScanVisitor& scan, double seconds) {
   printf("\n----------- SCAN SUMMARY -----------\n");
   printf("Known viruses: %zu\n", known);
@@ -212,7 +206,8 @@ int main(int argc, char** argv) {
   if (halvex::FileSizeU16(halvex::Utf8ToUtf16(volume).c_str()) <= 0) return Fail(volume + ": no definition store");
   CVirusDB db;
   if (db.Open(halvex::Utf8ToUtf16(volume).c_str()) != kVirusDBOpened) return Fail(volume + ": not a definition store");
-  const size_t known = CountSignatures(volume);
+  const long long count = virusdb::CountSignatures(halvex::Utf8ToUtf16(volume));
+  const size_t known = count > 0 ? static_cast<size_t>(count) : 0;
 
   CScanVisitor visitor(db, options.all_files);
   const PathWalkCounts walk = WalkPaths(options.paths, visitor);
