@@ -1,0 +1,207 @@
+#include "app/scanning/cab/cab_repair.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/scanning/cab/cab_bytes.h"
+#include "app/scanning/cab/cab_checksum.h"
+
+namespace halvex::cab {
+namespace {
+
+constexpr size_t kCopyChunk = 64 * 1024;
+
+std::u16string FileNamePart(const std::u16string& path) {
+  const size_t cut = path.find_last_of(u"\\/");
+  return cut == std::u16string::npos ? path : path.substr(cut + 1);
+}
+
+// Puts the new data area into the block's record and recomputes its csum.
+void StoreBlockData(const CabBlock& block, const std::vector<uint8_t>& data_area, std::vector<uint8_t>* raw) {
+  *raw = block.raw;
+  const size_t data_offset = block.header.dataStart - block.header.offset;
+  std::copy(data_area.begin(), data_area.end(), raw->begin() + static_cast<std::ptrdiff_t>(data_offset));
+  Put32(raw->data(), DataBlockChecksum(raw->data() + 4, raw->data() + data_offset, data_area.size()));
+}
+
+}  // namespace
+
+bool CCabRepair::CheckMemberTable(const CabMemberInfo* members, size_t count) {
+  if (count != header_.cFiles) return false;
+  uint32_t offset = header_.coffFiles;
+  for (size_t i = 0; i < count; ++i) {
+    CabFileEntry entry;
+    if (!ReadFileEntry(*source_, offset, &entry) || entry.cbFile != members[i].size) return false;
+    offset = entry.nextOffset;
+  }
+  file_table_end_ = offset;
+  return true;
+}
+
+void CCabRepair::CollectInfectedRanges(const CabMemberInfo* members, size_t count) {
+  infected_.clear();
+  uint64_t start = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (members[i].infected && members[i].size != 0) {
+      infected_.push_back({start, start + members[i].size, static_cast<uint32_t>(i)});
+    }
+    start += members[i].size;
+  }
+}
+
+// Zeroes the infected bytes of a block's output that starts at stream offset
+// block_start; returns the first infected member touched, or kNoMemberIndex.
+uint32_t CCabRepair::ZeroInfected(uint64_t block_start, std::vector<uint8_t>* output) const {
+  const uint64_t block_end = block_start + output->size();
+  uint32_t touched = kNoMemberIndex;
+  for (const Range& range : infected_) {
+    const uint64_t begin = std::max(range.begin, block_start);
+    const uint64_t end = std::min(range.end, block_end);
+    if (begin >= end) continue;
+    std::fill(output->begin() + static_cast<std::ptrdiff_t>(begin - block_start),
+              output->begin() + static_cast<std::ptrdiff_t>(end - block_start), 0);
+    if (touched == kNoMemberIndex) touched = range.member;
+  }
+  return touched;
+}
+
+bool CCabRepair::OverlapsTables(const CabDataHeader& block) const {
+  const uint64_t folders_end = FolderOffset(header_, header_.cFolders);
+  const bool in_header = block.offset < folders_end;
+  const bool in_files = block.offset < file_table_end_ && block.nextOffset > header_.coffFiles;
+  return in_header || in_files;
+}
+
+// Recompresses a block's new output into its unchanged data area: first as a
+// stream of its own, and when that does not fit, referring back into the
+// folder's new history. The rest of the area is zero.
+RepairResult CCabRepair::ReencodeBlock(const CabBlock& block, const std::vector<uint8_t>& output,
+                                       std::vector<uint8_t>* raw) {
+  std::vector<uint8_t> area(block.header.cbData, 0);
+  const MszipHistory* tries[] = {nullptr, &new_history_};
+  for (const MszipHistory* history : tries) {
+    std::fill(area.begin(), area.end(), 0);
+    if (area.empty() || DeflateMszipBlock(output.data(), output.size(), history, area.data(), area.size()) == 0) continue;
+    std::vector<uint8_t> check(output.size());
+    const MszipHistory none;
+    if (InflateMszipBlock(area.data(), area.size(), history ? *history : none, check.data(), check.size()) !=
+            InflateStatus::kComplete ||
+        check != output) {
+      continue;
+    }
+    StoreBlockData(block, area, raw);
+    return RepairResult::kRepaired;
+  }
+  return RepairResult::kBlockDoesNotFit;
+}
+
+bool CCabRepair::CopySourceRange(uint64_t begin, uint64_t end, CabSink& sink) {
+  std::vector<uint8_t> chunk(kCopyChunk);
+  while (begin < end) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(end - begin, chunk.size()));
+    if (!source_->ReadAt(begin, chunk.data(), n) || !sink.Write(chunk.data(), n)) return false;
+    begin += n;
+  }
+  return true;
+}
+
+RepairOutcome CCabRepair::Rebuild(CabSource& source, const CabMemberInfo* members, size_t count, CabSink& sink) {
+  RepairOutcome outcome;
+  source_ = &source;
+  if (ReadHeader(source, &header_) != HeaderStatus::kOk) return outcome;
+  if (!CheckMemberTable(members, count)) {
+    outcome.result = RepairResult::kMemberTableMismatch;
+    return outcome;
+  }
+  CollectInfectedRanges(members, count);
+
+  CabBlockStream stream;
+  CabBlock block;
+  std::vector<uint8_t> original;
+  std::vector<uint8_t> replaced;
+  std::vector<uint8_t> raw;
+  uint64_t copied = 0;
+  uint64_t stream_offset = 0;
+  uint32_t last_touched = kNoMemberIndex;
+  new_history_.Clear();
+  bool more = stream.Start(&source, header_);
+  while (more && stream.Next(&block)) {
+    if (block.firstOfFolder) new_history_.Clear();
+    const bool history_same = new_history_ == stream.history();
+    const bool decoded = stream.Decode(block, &original);
+    replaced = original;
+    const uint32_t touched = ZeroInfected(stream_offset, &replaced);
+    if (touched != kNoMemberIndex) last_touched = touched;
+    stream_offset += original.size();
+
+    const uint16_t method = CompressionMethod(block.typeCompress);
+    bool rewrite = replaced != original;
+    if (!rewrite && !history_same && method == kCompressMszip) {
+      std::vector<uint8_t> redecoded;
+      rewrite = DecodeBlock(block, new_history_, &redecoded) != decoded || redecoded != original;
+    }
+    if (rewrite) {
+      outcome.uncleanedMember = last_touched;
+      RepairResult step = RepairResult::kRepaired;
+      if (OverlapsTables(block.header)) {
+        step = RepairResult::kDamagedLayout;
+      } else if (method == kCompressMszip) {
+        step = ReencodeBlock(block, replaced, &raw);
+      } else if (method == kCompressNone) {
+        std::vector<uint8_t> area(block.data(), block.data() + block.header.cbData);
+        std::copy(replaced.begin(), replaced.begin() + std::min(area.size(), replaced.size()), area.begin());
+        StoreBlockData(block, area, &raw);
+      } else {
+        step = RepairResult::kUnsupportedCompression;
+      }
+      if (step != RepairResult::kRepaired) {
+        outcome.result = step;
+        return outcome;
+      }
+      if (!CopySourceRange(copied, block.header.offset, sink) || !sink.Write(raw.data(), raw.size())) {
+        outcome.result = RepairResult::kOutputFailed;
+        return outcome;
+      }
+      copied = block.header.nextOffset;
+      ++outcome.blocksRewritten;
+    }
+    new_history_.Append(replaced.data(), replaced.size());
+  }
+  if (!CopySourceRange(copied, source.Size(), sink)) {
+    outcome.result = RepairResult::kOutputFailed;
+    return outcome;
+  }
+  outcome.result = RepairResult::kRepaired;
+  outcome.uncleanedMember = kNoMemberIndex;
+  return outcome;
+}
+
+RepairOutcome RepairCabinet(const std::u16string& path, const CabMemberInfo* members, size_t count,
+                            const std::u16string& temp_folder) {
+  RepairOutcome outcome;
+  auto source = OpenFileSource(path);
+  if (source == nullptr) return outcome;
+  const std::u16string output_path = temp_folder + FileNamePart(path);
+  if (output_path == path) {
+    outcome.result = RepairResult::kOutputFailed;
+    return outcome;
+  }
+  CreateFolder(temp_folder);
+  auto sink = CreateFileSink(output_path);
+  if (sink == nullptr) {
+    outcome.result = RepairResult::kOutputFailed;
+    return outcome;
+  }
+  CCabRepair repair;
+  outcome = repair.Rebuild(*source, members, count, *sink);
+  if (!sink->Close() && outcome.result == RepairResult::kRepaired) outcome.result = RepairResult::kOutputFailed;
+  sink.reset();
+  if (outcome.result != RepairResult::kRepaired) {
+    RemoveFile(output_path);
+    return outcome;
+  }
+  outcome.outputPath = output_path;
+  return outcome;
+}
+
+}  // namespace halvex::cab

@@ -1,0 +1,77 @@
+// CCabRepair: rewrites a cabinet with the bytes of its infected members
+// replaced by zero bytes. The layout, the file table and every block's size
+// stay as they were, so every offset stays valid; only blocks whose output
+// changes are re-encoded (MSZIP recompressed, stored data zeroed) and get a
+// new checksum. In an MSZIP folder whose blocks refer back into earlier
+// output, a later block is re-encoded too when its decoding depends on the
+// zeroed bytes. Every other byte of the file is copied unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/scanning/cab/cab_block_stream.h"
+#include "app/scanning/cab/cab_io.h"
+#include "app/scanning/cab/cab_layout.h"
+#include "app/scanning/cab/cab_reader.h"
+
+namespace halvex::cab {
+
+enum class RepairResult {
+  kRepaired,
+  kUnreadable,           // the cabinet cannot be opened, or its header is damaged
+  kMemberTableMismatch,  // the member table does not match the cabinet's file table
+  kUnsupportedCompression,  // infected bytes lie in a folder that is neither stored nor MSZIP
+  kBlockDoesNotFit,      // a re-encoded MSZIP block is larger than its data area
+  kDamagedLayout,        // a block to rewrite overlaps the header or the tables
+  kOutputFailed,         // the output could not be created or written
+};
+
+constexpr uint32_t kNoMemberIndex = UINT32_MAX;
+
+struct RepairOutcome {
+  RepairResult result = RepairResult::kUnreadable;
+  // When the result is not kRepaired: the 0-based index of an infected
+  // member that stays uncleaned because of it (kNoMemberIndex if none applies).
+  uint32_t uncleanedMember = kNoMemberIndex;
+  uint32_t blocksRewritten = 0;
+  std::u16string outputPath;  // set by RepairCabinet
+};
+
+class CCabRepair {
+ public:
+  // Writes the rewrite of source into sink. members: one entry per member in
+  // file-table order (sizes must match the file table; infected flags say
+  // what to zero). On a failure the sink holds a partial file to discard.
+  RepairOutcome Rebuild(CabSource& source, const CabMemberInfo* members, size_t count, CabSink& sink);
+
+ private:
+  struct Range {
+    uint64_t begin;
+    uint64_t end;
+    uint32_t member;
+  };
+
+  bool CheckMemberTable(const CabMemberInfo* members, size_t count);
+  void CollectInfectedRanges(const CabMemberInfo* members, size_t count);
+  uint32_t ZeroInfected(uint64_t block_start, std::vector<uint8_t>* output) const;
+  bool OverlapsTables(const CabDataHeader& block) const;
+  RepairResult ReencodeBlock(const CabBlock& block, const std::vector<uint8_t>& output, std::vector<uint8_t>* raw);
+  bool CopySourceRange(uint64_t begin, uint64_t end, CabSink& sink);
+
+  CabSource* source_ = nullptr;
+  CabHeader header_;
+  uint64_t file_table_end_ = 0;
+  std::vector<Range> infected_;
+  MszipHistory new_history_;
+};
+
+// Rebuilds the cabinet at path into temp_folder + its file name (the text
+// after the last "\" or "/"), creating temp_folder when it is missing. On a
+// failure no output file is left behind and the cabinet is untouched.
+RepairOutcome RepairCabinet(const std::u16string& path, const CabMemberInfo* members, size_t count,
+                            const std::u16string& temp_folder);
+
+}  // namespace halvex::cab
