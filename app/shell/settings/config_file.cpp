@@ -1,0 +1,80 @@
+#include "app/shell/settings/config_file.h"
+
+#include <string>
+
+#include "shared/text/utf.h"
+
+namespace {
+
+std::FILE* OpenByUtf16Path(const char16_t* path, const char* mode) {
+  if (!path || !path[0]) return nullptr;
+#ifdef _WIN32
+  wchar_t wide_mode[8] = {};
+  for (size_t i = 0; i + 1 < 8 && mode[i]; ++i) wide_mode[i] = static_cast<wchar_t>(mode[i]);
+  return _wfopen(AsWide(path), wide_mode);
+#else
+  const std::u16string text(path);
+  return std::fopen(halvex::Utf16ToUtf8(text).c_str(), mode);
+#endif
+}
+
+}  // namespace
+
+ConfigFile::ConfigFile(const char16_t* path, const char* mode) {
+  file_ = OpenByUtf16Path(path, mode);
+  if (!file_) return;
+  if (std::fseek(file_, 0, SEEK_END) == 0) {
+    size_ = std::ftell(file_);
+    if (size_ < 0) size_ = 0;
+  }
+}
+
+ConfigFile::~ConfigFile() { Close(); }
+
+bool ConfigFile::Holds(long offset, size_t n) const {
+  return file_ && offset >= 0 && offset <= size_ && n <= static_cast<size_t>(size_ - offset);
+}
+
+bool ConfigFile::Read(long offset, uint8_t* bytes, size_t n) {
+  if (!Holds(offset, n)) return false;
+  if (std::fseek(file_, offset, SEEK_SET) != 0) return false;
+  return std::fread(bytes, 1, n, file_) == n;
+}
+
+bool ConfigFile::Write(long offset, const uint8_t* bytes, size_t n) {
+  if (!Holds(offset, n)) return false;
+  if (std::fseek(file_, offset, SEEK_SET) != 0 || std::fwrite(bytes, 1, n, file_) != n) {
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool ConfigFile::ReadWord(long offset, uint16_t* word) {
+  uint8_t bytes[2];
+  if (!Read(offset, bytes, 2)) return false;
+  *word = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+  return true;
+}
+
+bool ConfigFile::WriteWord(long offset, uint16_t word) {
+  const uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
+  return Write(offset, bytes, 2);
+}
+
+bool ConfigFile::Append(const uint8_t* bytes, size_t n) {
+  if (!file_) return false;
+  if (std::fseek(file_, 0, SEEK_END) != 0 || std::fwrite(bytes, 1, n, file_) != n) {
+    failed_ = true;
+    return false;
+  }
+  size_ += static_cast<long>(n);
+  return true;
+}
+
+bool ConfigFile::Close() {
+  if (!file_) return !failed_;
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  return !failed_;
+}

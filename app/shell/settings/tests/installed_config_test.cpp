@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/shell/settings/settings_store.h"
+#include "testsupport/test_support.h"
+
+namespace {
+
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+}  // namespace
+
+// The file the package installs, as the build generated it.
+TEST(InstalledConfig, StartsAFirstRunWithProtectionOnAndBothSchedules) {
+  const std::string bytes = FromHex(HALVEX_INSTALLED_CONFIG_HEX);
+  ASSERT_EQ(bytes.size(), kConfigFileSize);
+  testsupport::TempDir dir;
+  const std::string file = dir.File("Config.dat");
+  ASSERT_TRUE(testsupport::WriteFile(file, bytes));
+  const std::u16string path = testsupport::ToU16(file);
+  SettingsMirror m;
+  ASSERT_TRUE(LoadSettingsAtStartup(path.c_str(), &m));
+  EXPECT_EQ(m.firstRun, 1u);
+  EXPECT_EQ(m.protection, 1u);
+  EXPECT_TRUE(ScheduleYearIsSet(m.scanTime));
+  EXPECT_TRUE(ScheduleYearIsSet(m.updateTime));
+  EXPECT_EQ(m.lastScanText[0], 0);
+}
