@@ -98,6 +98,7 @@ struct Database : CeHandleObject {
 
   CEOID current = 0;         // 0: no current record
   uint32_t current_index = 0;
+  bool index_known = false;  // a value seek without an index leaves it to be counted
 
   // SQL of the sort-order queries, fixed at open by direction and type.
   std::string sql_at_offset, sql_first_equal, sql_before_value, sql_before_record, sql_next;

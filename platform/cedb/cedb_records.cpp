@@ -178,6 +178,7 @@ CEOID CeSeekDatabaseEx(CEHANDLE handle, uint32_t type, uintptr_t value, uint16_t
       found = RecordAtOffset(*db, mount.db, position);
       break;
     case CEDB_SEEK_CURRENT: {
+      if (db->current && !db->index_known) SeekRecordId(*db, mount.db, db->current, &db->current_index);
       const int64_t target = static_cast<int64_t>(db->current_index) + static_cast<int32_t>(value);
       position = static_cast<uint32_t>(target < 0 ? 0 : target);
       if (db->current && static_cast<int32_t>(value) == 1) {
@@ -196,7 +197,9 @@ CEOID CeSeekDatabaseEx(CEHANDLE handle, uint32_t type, uintptr_t value, uint16_t
       break;
     }
     case CEDB_SEEK_VALUEFIRSTEQUAL:
-      found = SeekFirstEqual(*db, mount.db, reinterpret_cast<const CEPROPVAL*>(value), &position);
+      // Counting the records before the match costs a walk of the index:
+      // only when the caller asks for the position.
+      found = SeekFirstEqual(*db, mount.db, reinterpret_cast<const CEPROPVAL*>(value), index ? &position : nullptr);
       break;
     case CEDB_SEEK_CEOID:
       found = SeekRecordId(*db, mount.db, static_cast<CEOID>(value), &position);
@@ -207,6 +210,7 @@ CEOID CeSeekDatabaseEx(CEHANDLE handle, uint32_t type, uintptr_t value, uint16_t
   }
   db->current = found;
   db->current_index = found ? position : 0;
+  db->index_known = found && (type != CEDB_SEEK_VALUEFIRSTEQUAL || index != nullptr);
   if (found && index) *index = position;
   SetLastError(found ? CE_ERROR_SUCCESS : CE_ERROR_NO_MORE_ITEMS);
   return found;

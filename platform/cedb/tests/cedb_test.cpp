@@ -95,6 +95,15 @@ TEST_F(CedbTest, DescendingOrderKeepsEqualValuesInWriteOrder) {
   EXPECT_EQ(sig.key, 0xFFFFFFFFu);
   EXPECT_EQ(sig.name, u"max \u00e9\u4e2d");
 
+  // A value seek without a position asked for still leaves relative seeks right.
+  CEPROPVAL nine = five;
+  nine.val.ulVal = 9;
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&nine), 1, nullptr), b);
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_CURRENT, 2, 1, &index), c);
+  EXPECT_EQ(index, 3u);
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&nine), 1, nullptr), b);
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_CURRENT, 1, 1, nullptr), a);
+
   CEPROPVAL seven = five;
   seven.val.ulVal = 7;
   EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&seven), 1, nullptr), 0u);
