@@ -11,7 +11,8 @@ namespace halvex::cab {
 uint32_t CabChecksum(const uint8_t* data, size_t size, uint32_t seed);
 
 // The csum of a CFDATA block: the data area first, then the four bytes of
-// cbData and cbUncomp seeded with that result.
+// cbData and cbUncomp seeded with that result. The block's reserve bytes are
+// not covered, as cabinet readers (cabextract among them) check it.
 uint32_t DataBlockChecksum(const uint8_t* sizes4, const uint8_t* data, size_t size);
 
 }  // namespace halvex::cab

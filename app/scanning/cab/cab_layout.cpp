@@ -103,6 +103,18 @@ bool ReadFileEntry(CabSource& source, uint32_t offset, CabFileEntry* entry) {
   return true;
 }
 
+bool ReadFileTable(CabSource& source, const CabHeader& header, std::vector<CabFileEntry>* entries) {
+  entries->clear();
+  uint32_t offset = header.coffFiles;
+  for (uint32_t i = 0; i < header.cFiles; ++i) {
+    CabFileEntry entry;
+    if (!ReadFileEntry(source, offset, &entry)) return false;
+    offset = entry.nextOffset;
+    entries->push_back(std::move(entry));
+  }
+  return true;
+}
+
 bool ReadDataHeader(CabSource& source, const CabHeader& header, uint32_t offset, CabDataHeader* block) {
   uint8_t raw[kDataFixedSize];
   if (!source.ReadAt(offset, raw, sizeof raw)) return false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/scanning/cab/cab_io.h"
 
@@ -79,6 +80,9 @@ HeaderStatus ReadHeader(CabSource& source, CabHeader* header);
 uint32_t FolderOffset(const CabHeader& header, uint32_t index);
 bool ReadFolder(CabSource& source, const CabHeader& header, uint32_t index, CabFolder* folder);
 bool ReadFileEntry(CabSource& source, uint32_t offset, CabFileEntry* entry);
+// Reads the cFiles entries of the file table; false when one of them does
+// not lie inside the file (entries holds those read before it).
+bool ReadFileTable(CabSource& source, const CabHeader& header, std::vector<CabFileEntry>* entries);
 // Reads the block header at offset; false unless header and data both lie
 // inside the file.
 bool ReadDataHeader(CabSource& source, const CabHeader& header, uint32_t offset, CabDataHeader* block);

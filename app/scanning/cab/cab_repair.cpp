@@ -27,14 +27,12 @@ void StoreBlockData(const CabBlock& block, const std::vector<uint8_t>& data_area
 }  // namespace
 
 bool CCabRepair::CheckMemberTable(const CabMemberInfo* members, size_t count) {
-  if (count != header_.cFiles) return false;
-  uint32_t offset = header_.coffFiles;
+  std::vector<CabFileEntry> entries;
+  if (count != header_.cFiles || !ReadFileTable(*source_, header_, &entries)) return false;
   for (size_t i = 0; i < count; ++i) {
-    CabFileEntry entry;
-    if (!ReadFileEntry(*source_, offset, &entry) || entry.cbFile != members[i].size) return false;
-    offset = entry.nextOffset;
+    if (entries[i].cbFile != members[i].size) return false;
   }
-  file_table_end_ = offset;
+  file_table_end_ = entries.empty() ? header_.coffFiles : entries.back().nextOffset;
   return true;
 }
 

@@ -98,8 +98,11 @@ std::string Build(const Cabinet& c) {
       std::string sizes;
       Put16(&sizes, static_cast<uint16_t>(block.data.size()));
       Put16(&sizes, block.cbUncomp);
-      const std::string reserve(c.cbCFData, '\x5A');
-      Put32(&data_part, Checksum(sizes + reserve, Checksum(block.data, 0)));
+      std::string reserve;
+      for (uint8_t i = 0; i < c.cbCFData; ++i) reserve.push_back(static_cast<char>(0x31 + 7 * i));
+      // As cabextract checks it: the data, then cbData and cbUncomp; the
+      // reserve bytes are not covered.
+      Put32(&data_part, Checksum(sizes, Checksum(block.data, 0)));
       data_part += sizes + reserve + block.data;
     }
   }

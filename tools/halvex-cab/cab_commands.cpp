@@ -1,0 +1,129 @@
+#include "tools/halvex-cab/cab_commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/scanning/cab/cab_extract_all.h"
+#include "app/scanning/cab/cab_repair.h"
+#include "shared/text/utf.h"
+
+namespace halvexcab {
+namespace {
+
+using namespace halvex::cab;
+
+const char* const kResultTexts[] = {
+    "repaired",
+    "the cabinet cannot be read",
+    "the member table does not match the cabinet",
+    "infected bytes lie in a folder compressed with a method that cannot be re-encoded",
+    "a re-encoded block does not fit its data area",
+    "a block to rewrite overlaps the cabinet's tables",
+    "the output cannot be written",
+};
+
+// Opens a cabinet and reads its header and file table, or says why not.
+int OpenTable(const std::string& path, std::unique_ptr<CabSource>* source, CabHeader* header,
+              std::vector<CabFileEntry>* entries) {
+  *source = OpenFileSource(halvex::Utf8ToUtf16(path));
+  if (*source == nullptr || ReadHeader(**source, header) != HeaderStatus::kOk) {
+    std::fprintf(stderr, "halvex-cab: %s: not a cabinet\n", path.c_str());
+    return kExitNotCabinet;
+  }
+  if (!ReadFileTable(**source, *header, entries)) {
+    std::fprintf(stderr, "halvex-cab: %s: the file table is damaged after %zu members\n", path.c_str(),
+                 entries->size());
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+bool ParseMemberNumber(const std::string& text, size_t count, size_t* index) {
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n == 0 || n > count) return false;
+  *index = n - 1;
+  return true;
+}
+
+}  // namespace
+
+int ListMembers(const std::string& cabinet) {
+  std::unique_ptr<CabSource> source;
+  CabHeader header;
+  std::vector<CabFileEntry> entries;
+  const int status = OpenTable(cabinet, &source, &header, &entries);
+  for (const CabFileEntry& entry : entries) {
+    std::printf("%u %s\n", entry.cbFile, halvex::Utf16ToUtf8(entry.name).c_str());
+  }
+  return status;
+}
+
+int ExtractMembers(const std::string& cabinet, const std::string& folder) {
+  const std::u16string path = halvex::Utf8ToUtf16(cabinet);
+  if (!CCabReader::IsCabinet(path)) {
+    std::fprintf(stderr, "halvex-cab: %s: not a cabinet\n", cabinet.c_str());
+    return kExitNotCabinet;
+  }
+  std::u16string out = halvex::Utf8ToUtf16(folder);
+  if (out.empty() || (out.back() != u'/' && out.back() != u'\\')) out += u'/';
+  int status = kExitOk;
+  const bool valid = ExtractCabinetMembers(path, out, MemberFiles::kKeep, [&](const ExtractedMember& m) {
+    const std::string name = halvex::Utf16ToUtf8(m.name);
+    if (m.result == ExtractResult::kShort) {
+      std::fprintf(stderr, "halvex-cab: %s: member %u (%s) is incomplete\n", cabinet.c_str(), m.index + 1, name.c_str());
+      status = kExitFailed;
+    } else if (m.result == ExtractResult::kNotCreated) {
+      std::fprintf(stderr, "halvex-cab: %s: member %u (%s) cannot be written\n", cabinet.c_str(), m.index + 1,
+                   name.c_str());
+      status = kExitFailed;
+    }
+    return true;
+  });
+  if (!valid) {
+    std::fprintf(stderr, "halvex-cab: %s: the folder table points past the end of the file\n", cabinet.c_str());
+    return kExitFailed;
+  }
+  return status;
+}
+
+int ZeroMembers(const std::string& cabinet, const std::string& output, const std::vector<std::string>& numbers) {
+  std::unique_ptr<CabSource> source;
+  CabHeader header;
+  std::vector<CabFileEntry> entries;
+  const int status = OpenTable(cabinet, &source, &header, &entries);
+  if (status != kExitOk) return status;
+  std::vector<CabMemberInfo> members(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) members[i].size = entries[i].cbFile;
+  for (const std::string& number : numbers) {
+    size_t index = 0;
+    if (!ParseMemberNumber(number, members.size(), &index)) {
+      std::fprintf(stderr, "halvex-cab: %s: no member %s (it has %zu)\n", cabinet.c_str(), number.c_str(),
+                   members.size());
+      return kExitFailed;
+    }
+    members[index].infected = 1;
+  }
+  const std::u16string out_path = halvex::Utf8ToUtf16(output);
+  auto sink = CreateFileSink(out_path);
+  if (sink == nullptr) {
+    std::fprintf(stderr, "halvex-cab: %s: cannot be created\n", output.c_str());
+    return kExitFailed;
+  }
+  CCabRepair repair;
+  RepairOutcome outcome = repair.Rebuild(*source, members.data(), members.size(), *sink);
+  if (!sink->Close() && outcome.result == RepairResult::kRepaired) outcome.result = RepairResult::kOutputFailed;
+  if (outcome.result != RepairResult::kRepaired) {
+    RemoveFile(out_path);
+    std::fprintf(stderr, "halvex-cab: %s: not rewritten: %s", cabinet.c_str(),
+                 kResultTexts[static_cast<int>(outcome.result)]);
+    if (outcome.uncleanedMember != kNoMemberIndex) std::fprintf(stderr, " (member %u)", outcome.uncleanedMember + 1);
+    std::fprintf(stderr, "\n");
+    return kExitFailed;
+  }
+  std::printf("%u blocks rewritten\n", outcome.blocksRewritten);
+  return kExitOk;
+}
+
+}  // namespace halvexcab
