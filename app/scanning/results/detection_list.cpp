@@ -71,7 +71,7 @@ void DetectionList::SetItem(uint32_t row, const std::u16string& text) {
   if (row < count_) CopyToSlot(items_.get() + row * kItemUnits, kItemUnits, text);
 }
 
-InfectedCabinet& DetectionList::BeginCabinet(uint32_t first_row, uint32_t members) {
+uint32_t DetectionList::BeginCabinet(uint32_t first_row, uint32_t members) {
   if (cabinets_.size() == cabinet_room_) {
     cabinet_room_ += kGrowth;
     cabinets_.reserve(cabinet_room_);
@@ -80,7 +80,15 @@ InfectedCabinet& DetectionList::BeginCabinet(uint32_t first_row, uint32_t member
   InfectedCabinet& cabinet = cabinets_.back();
   cabinet.first_row = first_row;
   cabinet.members = members;
-  return cabinet;
+  return static_cast<uint32_t>(cabinets_.size() - 1);
+}
+
+void DetectionList::CountInfectedMember(uint32_t cabinet) {
+  if (cabinet < cabinets_.size()) ++cabinets_[cabinet].infected_members;
+}
+
+void DetectionList::FinishCabinet(uint32_t cabinet, std::vector<CabinetMember> table) {
+  if (cabinet < cabinets_.size()) cabinets_[cabinet].table = std::move(table);
 }
 
 const InfectedCabinet* DetectionList::cabinet(uint32_t index) const {

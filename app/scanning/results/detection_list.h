@@ -55,9 +55,13 @@ class DetectionList {
   uint32_t status(uint32_t row) const;        // kDetectionFile past the end
   void SetItem(uint32_t row, const std::u16string& text);
 
-  // Cabinets: Begin when a cabinet's first member is found infected,
-  // AddMember for that and every later infected member of it.
-  InfectedCabinet& BeginCabinet(uint32_t first_row, uint32_t members);
+  // Cabinets: Begin when a cabinet's first member is found infected (its
+  // row is first_row), CountInfectedMember for that and every later infected
+  // member, FinishCabinet with the member table once the cabinet is done.
+  // Returns the cabinet's index.
+  uint32_t BeginCabinet(uint32_t first_row, uint32_t members);
+  void CountInfectedMember(uint32_t cabinet);
+  void FinishCabinet(uint32_t cabinet, std::vector<CabinetMember> table);
   uint32_t cabinet_count() const { return static_cast<uint32_t>(cabinets_.size()); }
   uint32_t cabinet_room() const { return cabinet_room_; }
   const InfectedCabinet* cabinet(uint32_t index) const;

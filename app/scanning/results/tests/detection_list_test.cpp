@@ -49,17 +49,22 @@ TEST(DetectionList, CabinetRowsMapToTheirCabinet) {
   DetectionList list;
   list.Add(u"Worm.A", u"\\plain.exe");
   const uint32_t first = list.Add(u"Worm.B", u"\\a.cab");
-  InfectedCabinet& a = list.BeginCabinet(first, 3);
-  a.infected_members = 2;
+  const uint32_t a = list.BeginCabinet(first, 3);
+  list.CountInfectedMember(a);
   list.Add(u"Worm.C", u"\\a.cab");
+  list.CountInfectedMember(a);
+  list.FinishCabinet(a, {{100, 0, 0, 0}, {200, 100, 1, 0}, {50, 300, 1, 0}});
   const uint32_t b_row = list.Add(u"Worm.D", u"\\b.cab");
-  list.BeginCabinet(b_row, 1).infected_members = 1;
+  list.CountInfectedMember(list.BeginCabinet(b_row, 1));
   const int expected[] = {-1, 0, 0, 1, -1};
   for (uint32_t row = 0; row < 5; ++row) EXPECT_EQ(list.CabinetOfRow(row), expected[row]) << row;
   for (int i = 0; i < 12; ++i) list.BeginCabinet(10 + i, 1);
   EXPECT_EQ(list.cabinet_count(), 14u);
   EXPECT_EQ(list.cabinet_room(), 20u);
   EXPECT_EQ(list.cabinet(0)->members, 3u);
+  EXPECT_EQ(list.cabinet(0)->infected_members, 2u);
+  ASSERT_EQ(list.cabinet(0)->table.size(), 3u);
+  EXPECT_EQ(list.cabinet(0)->table[1].start, 100u);
   EXPECT_EQ(list.cabinet(14), nullptr);
 }
 

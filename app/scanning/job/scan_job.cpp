@@ -1,0 +1,321 @@
+#include "app/scanning/job/scan_job.h"
+
+#include <algorithm>
+
+#include "app/log/operations.h"
+#include "app/log/time_stamp.h"
+#include "app/scanning/cab/cab_reader.h"
+#include "app/scanning/file_type_rule.h"
+#include "app/scanning/walker/file_walker.h"
+#include "platform/storage/storage.h"
+#include "shared/text/utf.h"
+#include "shared/virusdb/shared_store_lock.h"
+#include "shared/virusdb/signature_rules.h"
+#include "shared/virusdb/virus_db.h"
+
+namespace {
+
+constexpr size_t kNameUnits = 64;
+constexpr size_t kItemUnits = 255;
+constexpr size_t kPreviewLimit = 65;  // bodies this long or longer are cut
+constexpr size_t kPreviewUnits = 59;
+
+std::wstring Number(uint32_t n) { return std::to_wstring(n); }
+
+std::wstring Cut(const std::wstring& text, size_t units) { return text.size() > units ? text.substr(0, units) : text; }
+
+// wsprintf with up to three texts; a format with fewer conversions ignores
+// the rest. Output is cut at 1,023 units (wsprintf's own bound).
+std::wstring FormatTexts(const std::wstring& format, const std::wstring& a, const std::wstring& b,
+                         const std::wstring& c = L"") {
+  wchar_t out[1025];
+  wsprintfW(out, format.c_str(), a.c_str(), b.c_str(), c.c_str());
+  return out;
+}
+
+std::wstring MessagePreview(const std::wstring& body) {
+  if (body.size() < kPreviewLimit) return body;
+  return body.substr(0, kPreviewUnits) + L"...";
+}
+
+// The first bytes of the file named by context (a wchar_t path).
+size_t ReadHead(void* context, uint8_t* head) {
+  HANDLE file = CreateFileW(static_cast<const wchar_t*>(context), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  DWORD read = 0;
+  if (!ReadFile(file, head, kCabinetMagicBytes, &read, nullptr)) read = 0;
+  CloseHandle(file);
+  return read;
+}
+
+std::u16string U16(const std::wstring& text) { return std::u16string(AsU16(text.c_str()), text.size()); }
+
+}  // namespace
+
+CScanJob::CScanJob(ScanJobHost& host, CVirusDB& store, CSharedStoreLock& store_lock, DetectionList& detections)
+    : host_(host), store_(store), store_lock_(store_lock), detections_(detections), work_(virusdb::kBlockBytes * 2) {}
+
+CScanJob::~CScanJob() {
+  Stop();
+  Join();
+}
+
+bool CScanJob::Start(const ScanJobSetup& setup) {
+  if (running_ || thread_) return false;
+  setup_ = setup;
+  running_ = true;
+  finished_ = false;
+  paused_ = false;
+  thread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
+  if (!thread_) {
+    running_ = false;
+    return false;
+  }
+  return true;
+}
+
+void CScanJob::Stop() {
+  if (paused_) Resume();
+  running_ = false;
+}
+
+void CScanJob::Pause() {
+  if (!running_ || paused_) return;
+  paused_ = true;
+  store_lock_.Pause();
+}
+
+void CScanJob::Resume() {
+  if (!paused_) return;
+  paused_ = false;
+  store_lock_.Resume();
+}
+
+void CScanJob::Join() {
+  if (!thread_) return;
+  WaitForSingleObject(thread_, INFINITE);
+  CloseHandle(thread_);
+  thread_ = nullptr;
+}
+
+ScanProgress CScanJob::progress() const {
+  std::lock_guard<std::mutex> hold(progress_lock_);
+  return progress_;
+}
+
+DWORD WINAPI CScanJob::ThreadMain(void* job) {
+  static_cast<CScanJob*>(job)->Run();
+  return 0;
+}
+
+void CScanJob::Run() {
+  Prepare();
+  MessagePhase();
+  FilePhase();
+  Finish();
+}
+
+void CScanJob::Prepare() {
+  messages_scanned_ = files_scanned_ = shown_detections_ = 0;
+  detections_.Reset();
+  infected_messages_.clear();
+  {
+    std::lock_guard<std::mutex> hold(progress_lock_);
+    progress_ = ScanProgress();
+    progress_.counter = L"0";
+    progress_.detections = L"0";
+    progress_.item = Cut(host_.String(kStrScanStatus), kItemUnits);
+  }
+  host_.ProgressChanged();
+}
+
+void CScanJob::SetItem(const std::wstring& text) {
+  {
+    std::lock_guard<std::mutex> hold(progress_lock_);
+    progress_.item = Cut(text, kItemUnits);
+  }
+  host_.ProgressChanged();
+}
+
+void CScanJob::SetCounter(const std::wstring& text) {
+  std::lock_guard<std::mutex> hold(progress_lock_);
+  progress_.counter = text;
+}
+
+void CScanJob::MessagePhase() {
+  std::vector<StoredMessage> messages;
+  host_.ListMessages(&messages);
+  {
+    std::lock_guard<std::mutex> hold(progress_lock_);
+    progress_.counter = L"0";
+    progress_.counterLabel = kStrMessagesLabel;
+    progress_.itemLabel = kStrCurrentMessageLabel;
+  }
+  for (StoredMessage& message : messages) {
+    store_lock_.WaitWhilePaused();
+    if (!running_) break;
+    message.body = Cut(message.body, StoredMessage::kBodyUnits);
+    message.folder = Cut(message.folder, StoredMessage::kFolderUnits);
+    SetCounter(Number(++messages_scanned_));
+    const std::wstring preview = MessagePreview(message.body);
+    SetItem(message.folder + L"--" + preview);
+    wchar_t name[kNameUnits] = {};
+    bool infected = false;
+    {
+      CScanStoreCall call(store_lock_);
+      infected = store_.ScanText(message.body.size(), AsU16(message.body.c_str()), AsU16(name));
+    }
+    if (infected) {
+      AddMessageDetection(message, preview, name);
+      ShowDetectionCount();
+    } else {
+      host_.ReleaseMessage(message.handle);
+    }
+  }
+  std::lock_guard<std::mutex> hold(progress_lock_);
+  progress_.counterLabel = kStrFilesLabel;
+  progress_.itemLabel = kStrCurrentItemLabel;
+  progress_.counter = L"0";
+}
+
+void CScanJob::FilePhase() {
+  const std::wstring& target = setup_.target;
+  const DWORD attributes = StorageGetFileAttributes(target.c_str());
+  CFileWalker walker;
+  bool walking = true;
+  if (target == L"\\") {
+    walker.AddWholeDevice();
+  } else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_TEMPORARY)) {
+    walker.AddStorageCards();
+  } else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    walker.AddFolder(target.back() == L'\\' ? target : target + L"\\");
+  } else {
+    walking = false;
+  }
+  host_.ProgressChanged();
+
+  while (running_) {
+    store_lock_.WaitWhilePaused();
+    if (!running_) break;
+    std::wstring path;
+    if (walking) {
+      if (!walker.Next(&path)) {
+        running_ = false;
+        break;
+      }
+    } else {
+      path = target;
+      running_ = false;  // a single pass
+    }
+    if (!IsSelected(path)) continue;
+    SetCounter(Number(++files_scanned_));
+    SetItem(path);
+    if (setup_.archives == 301 && halvex::cab::CCabReader::IsCabinet(U16(path)) &&
+        halvex::cab::CCabReader::ValidateCabinet(U16(path))) {
+      ScanCabinet(path);
+    } else {
+      ScanOneFile(path);
+    }
+    ShowDetectionCount();
+  }
+}
+
+bool CScanJob::IsSelected(const std::wstring& path) const {
+  return FileTypeSelects(setup_.fileTypes, U16(path), ReadHead, const_cast<wchar_t*>(path.c_str()));
+}
+
+bool CScanJob::ScanFileLocked(const std::wstring& path, wchar_t* name) {
+  CScanStoreCall call(store_lock_);
+  return store_.ScanFile(AsU16(path.c_str()), work_.data(), AsU16(name));
+}
+
+void CScanJob::ScanOneFile(const std::wstring& path) {
+  wchar_t name[kNameUnits] = {};
+  if (ScanFileLocked(path, name)) AddFileDetection(path, name);
+}
+
+void CScanJob::ScanCabinet(const std::wstring& path) {
+  using halvex::cab::CCabReader;
+  using halvex::cab::ExtractResult;
+  {
+    std::lock_guard<std::mutex> hold(progress_lock_);
+    progress_.itemLabel = kStrCurrentItemLabel;
+  }
+  CCabReader reader;
+  if (!reader.OpenCabinet(U16(path))) {
+    ScanOneFile(path);  // it validated but does not open: scan it as one file
+    return;
+  }
+  const uint32_t members = reader.header().cFiles;
+  SetItem(path + L">> ");
+  const std::u16string temp = U16(setup_.tempFolder);
+  std::vector<CabinetMember> table;
+  table.reserve(members);
+  int cabinet = -1;
+  for (uint32_t i = 0; i < members; ++i) {
+    const ExtractResult result = i == 0 ? reader.ExtractFirst(temp) : reader.ExtractNext(temp);
+    if (result == ExtractResult::kNoMember) break;
+    CabinetMember entry;
+    entry.size = reader.memberInfo().size;
+    entry.start = reader.memberInfo().startPosition;
+    entry.compressed = reader.memberInfo().compressed;
+    const std::wstring member_name(AsWide(reader.memberName().c_str()));
+    SetItem(path + L">> " + member_name);
+    if (result == ExtractResult::kWritten || result == ExtractResult::kShort) {
+      const std::wstring member_path(AsWide(reader.memberPath().c_str()));
+      wchar_t name[kNameUnits] = {};
+      if (ScanFileLocked(member_path, name)) {
+        entry.infected = 1;
+        AddFileDetection(path, name);
+        const uint32_t row = detections_.count() - 1;
+        if (cabinet < 0) cabinet = static_cast<int>(detections_.BeginCabinet(row, members));
+        detections_.CountInfectedMember(static_cast<uint32_t>(cabinet));
+        detections_.SetStatus(row, kDetectionCabinetMember);
+      }
+      DeleteFileW(member_path.c_str());
+    }
+    table.push_back(entry);
+  }
+  reader.CloseCabinet();
+  if (cabinet >= 0) detections_.FinishCabinet(static_cast<uint32_t>(cabinet), std::move(table));
+  std::lock_guard<std::mutex> hold(progress_lock_);
+  progress_.itemLabel = kStrCurrentItemLabel;
+}
+
+void CScanJob::AddFileDetection(const std::wstring& item, const wchar_t* name) {
+  host_.Log(kLogVirusDetected, FormatTexts(host_.String(kStrDetectionLogFormat), item, name));
+  detections_.Add(AsU16(name), U16(Cut(item, kItemUnits)));
+}
+
+void CScanJob::AddMessageDetection(const StoredMessage& message, const std::wstring& preview, const wchar_t* name) {
+  infected_messages_.push_back(message);
+  infected_messages_.back().body = preview;
+  host_.Log(kLogVirusDetected, FormatTexts(host_.String(kStrDetectionLogFormat), message.folder, name, preview));
+  const uint32_t row = detections_.Add(AsU16(name), U16(message.folder));
+  detections_.SetStatus(row, kDetectionTextMessage);
+}
+
+void CScanJob::ShowDetectionCount() {
+  if (detections_.count() == shown_detections_) return;
+  shown_detections_ = detections_.count();
+  {
+    std::lock_guard<std::mutex> hold(progress_lock_);
+    progress_.detections = Number(shown_detections_);
+  }
+  host_.ProgressChanged();
+}
+
+void CScanJob::Finish() {
+  char16_t stamp[kTimeStampUnits];
+  GetTimeStamp(stamp);
+  host_.StoreLastScan(AsWide(stamp));
+  auto* summary = new ScanSummary();
+  wsprintfW(summary->messagesScanned, L"%d", static_cast<int>(std::min<uint32_t>(messages_scanned_, 9999999)));
+  wsprintfW(summary->filesScanned, L"%d", static_cast<int>(std::min<uint32_t>(files_scanned_, 9999999)));
+  wsprintfW(summary->detectionCount, L"%d", static_cast<int>(std::min<uint32_t>(detections_.count(), 9999999)));
+  summary->count = detections_.count();
+  running_ = false;
+  finished_ = true;
+  host_.Completed(summary);
+}
