@@ -89,10 +89,10 @@ TEST(CabReaderTest, MembersRunAcrossBlocksAndFoldersOfEveryKind) {
   for (const Case& test : cases) {
     cabtest::Cabinet c;
     c.folders = test.folders;
-    std::vector<uint32_t> all = sizes;
     uint32_t used = 0;
     for (uint32_t s : sizes) used += s;
-    all.push_back(static_cast<uint32_t>(test.plain.size()) - used);
+    std::vector<uint32_t> all(sizes.size() + 1, static_cast<uint32_t>(test.plain.size()) - used);
+    std::copy(sizes.begin(), sizes.end(), all.begin());
     c.files = cabtest::Files(all);
     SCOPED_TRACE(test.what);
     ExpectMembers(ExtractAll(cabtest::Build(c)), Slices(test.plain, all));

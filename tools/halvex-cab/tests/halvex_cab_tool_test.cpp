@@ -1,0 +1,103 @@
+// halvex-cab on cabinets that gcab wrote, checked with cabextract.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "testsupport/test_support.h"
+
+namespace {
+
+struct Output {
+  int status;
+  std::string text;
+};
+
+Output RunTool(const std::string& args) {
+  Output out{-1, ""};
+  FILE* pipe = popen((std::string(HALVEX_CAB_TOOL) + " " + args + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, n);
+  const int raw = pclose(pipe);
+  out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+class HalvexCabToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (Shell("command -v gcab") != 0 || Shell("command -v cabextract") != 0) {
+      GTEST_SKIP() << "gcab and cabextract are needed (Debian packages gcab, cabextract)";
+    }
+    std::string big(70000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 5);
+    ASSERT_TRUE(testsupport::WriteFile(dir_.File("first.txt"), std::string(5000, 'a') + "end"));
+    ASSERT_TRUE(testsupport::WriteFile(dir_.File("second.bin"), big));
+    ASSERT_TRUE(testsupport::WriteFile(dir_.File("third.exe"), "MZ tiny"));
+    cab_ = dir_.File("set.cab");
+    ASSERT_EQ(0, Shell("cd '" + dir_.path() + "' && gcab -c -z -n '" + cab_ + "' first.txt second.bin third.exe"));
+  }
+  testsupport::TempDir dir_;
+  std::string cab_;
+};
+
+TEST_F(HalvexCabToolTest, ListsMembersInFileTableOrder) {
+  const Output out = RunTool("list '" + cab_ + "'");
+  EXPECT_EQ(0, out.status);
+  EXPECT_EQ("5003 first.txt\n70000 second.bin\n7 third.exe\n", out.text);
+}
+
+TEST_F(HalvexCabToolTest, ExtractsWhatCabextractExtracts) {
+  ASSERT_EQ(0, RunTool("extract '" + cab_ + "' '" + dir_.File("ours") + "'").status);
+  ASSERT_EQ(0, Shell("cabextract -q -d '" + dir_.File("theirs") + "' '" + cab_ + "'"));
+  for (const char* name : {"first.txt", "second.bin", "third.exe"}) {
+    std::string ours, theirs;
+    ASSERT_TRUE(testsupport::ReadFile(dir_.File("ours") + "/" + name, &ours)) << name;
+    ASSERT_TRUE(testsupport::ReadFile(dir_.File("theirs") + "/" + name, &theirs)) << name;
+    EXPECT_TRUE(ours == theirs) << name;
+  }
+}
+
+TEST_F(HalvexCabToolTest, ZeroRewritesTheNamedMembers) {
+  const std::string out = dir_.File("clean.cab");
+  ASSERT_EQ(0, RunTool("zero '" + cab_ + "' '" + out + "' 2").status);
+  EXPECT_EQ(testsupport::FileSize(cab_), testsupport::FileSize(out));
+  ASSERT_EQ(0, Shell("cabextract -t '" + out + "'"));
+  ASSERT_EQ(0, Shell("cabextract -q -d '" + dir_.File("x") + "' '" + out + "'"));
+  std::string second, third;
+  ASSERT_TRUE(testsupport::ReadFile(dir_.File("x") + "/second.bin", &second));
+  ASSERT_TRUE(testsupport::ReadFile(dir_.File("x") + "/third.exe", &third));
+  EXPECT_TRUE(std::string(70000, '\0') == second);
+  EXPECT_EQ("MZ tiny", third);
+}
+
+TEST_F(HalvexCabToolTest, RefusesWhatIsNotACabinetOrNoMember) {
+  ASSERT_TRUE(testsupport::WriteFile(dir_.File("plain.txt"), "just text"));
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"list '" + dir_.File("plain.txt") + "'", 2, "not a cabinet"},
+      {"extract '" + dir_.File("missing.cab") + "' '" + dir_.File("o") + "'", 2, "not a cabinet"},
+      {"zero '" + dir_.File("plain.txt") + "' '" + dir_.File("o.cab") + "' 1", 2, "not a cabinet"},
+      {"zero '" + cab_ + "' '" + dir_.File("o.cab") + "' 4", 1, "no member 4"},
+      {"zero '" + cab_ + "' '" + dir_.File("o.cab") + "' 0", 1, "no member 0"},
+      {"frobnicate", 1, "usage"},
+  };
+  for (const Case& test : cases) {
+    const Output out = RunTool(test.args);
+    EXPECT_EQ(test.status, out.status) << test.args;
+    EXPECT_NE(std::string::npos, out.text.find(test.says)) << test.args << ": " << out.text;
+  }
+  EXPECT_EQ(-1, testsupport::FileSize(dir_.File("o.cab")));
+}
+
+}  // namespace
