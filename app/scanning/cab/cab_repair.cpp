@@ -122,8 +122,8 @@ RepairOutcome CCabRepair::Rebuild(CabSource& source, const CabMemberInfo* member
   uint64_t stream_offset = 0;
   uint32_t last_touched = kNoMemberIndex;
   new_history_.Clear();
-  bool more = stream.Start(&source, header_);
-  while (more && stream.Next(&block)) {
+  const bool has_blocks = stream.Start(&source, header_);
+  while (has_blocks && stream.Next(&block)) {
     if (block.firstOfFolder) new_history_.Clear();
     const bool history_same = new_history_ == stream.history();
     const bool decoded = stream.Decode(block, &original);
