@@ -1,0 +1,142 @@
+// End to end through inbox.exe: the registered plug-in hands the message to
+// a stand-in HalvexPPC window in this process, whose answer decides whether
+// the message stays in the Inbox.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SMSModule/SetupHalvexSMSF/HalvexSMSF/sms_handoff.h"
+#include "platform/mapi/tests/mapi_fixture.h"
+
+namespace {
+
+typedef HRESULT(STDAPICALLTYPE* NoArgsFn)();
+
+std::wstring Wide(const std::string& utf8) {
+  std::wstring out(utf8.size() + 1, L'\0');
+  out.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &out[0], static_cast<int>(out.size())) - 1);
+  return out;
+}
+
+std::wstring BuiltFile(const char* unix_path) {
+  std::wstring path = L"Z:";
+  for (const char* p = unix_path; *p; ++p) path += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
+  return path;
+}
+
+// The installed copy in the device when there is one, else the build's.
+std::wstring Installed(const wchar_t* device_path, const char* built) {
+  return GetFileAttributesW(device_path) != INVALID_FILE_ATTRIBUTES ? device_path : BuiltFile(built);
+}
+
+LRESULT g_answer = 0;
+SmsHandOffTexts g_received;
+int g_handoffs = 0;
+
+LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_COPYDATA) return DefWindowProcW(window, message, wparam, lparam);
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+  ++g_handoffs;
+  return DecodeSmsHandOff(data->dwData, data->lpData, data->cbData, &g_received) ? g_answer : 0;
+}
+
+class InboxTest : public mapitest::StoreTest {
+ protected:
+  void SetUp() override {
+    // inbox.exe and the plug-in side by side, as in the device's \Windows.
+    const std::wstring folder = Wide(dir_.path()) + L"\\";
+    inbox_exe_ = folder + L"inbox.exe";
+    ASSERT_TRUE(CopyFileW(Installed(L"\\Windows\\inbox.exe", HALVEX_INBOX_EXE).c_str(), inbox_exe_.c_str(), FALSE));
+    const std::wstring plugin = folder + L"HalvexSMSF.dll";
+    ASSERT_TRUE(CopyFileW(Installed(L"HalvexSMSF.dll", HALVEX_SMSF_DLL).c_str(), plugin.c_str(), FALSE));
+    library_ = LoadLibraryW(plugin.c_str());
+    ASSERT_NE(library_, nullptr);
+    ASSERT_EQ(reinterpret_cast<NoArgsFn>(GetProcAddress(library_, "DllRegisterServer"))(), S_OK);
+    StoreTest::SetUp();
+    SetEnvironmentVariableW(L"HALVEX_MAPI_STORE", Wide(dir_.File("cemapi.db")).c_str());
+    OpenFolder(u"Inbox", &inbox_);
+  }
+  void TearDown() override {
+    if (window_) DestroyWindow(window_);
+    if (library_) {
+      reinterpret_cast<NoArgsFn>(GetProcAddress(library_, "DllUnregisterServer"))();
+      FreeLibrary(library_);
+    }
+    StoreTest::TearDown();
+  }
+
+  void StandIn(LRESULT answer) {
+    g_answer = answer;
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = StandInProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"HalvexPPC";
+    RegisterClassW(&wc);
+    window_ = CreateWindowW(L"HalvexPPC", L"Halvex Anti-Virus", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                            wc.hInstance, nullptr);
+    ASSERT_NE(window_, nullptr);
+  }
+
+  // Runs inbox.exe, answering the window's messages until it ends.
+  int Deliver(const wchar_t* from, const wchar_t* name, const wchar_t* text) {
+    std::wstring line = L"\"" + inbox_exe_ + L"\" --from " + from + L" --name \"" + name + L"\" \"" + text + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    CloseHandle(pi.hThread);
+    for (;;) {
+      const DWORD wait = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 60000, QS_ALLINPUT);
+      if (wait != WAIT_OBJECT_0 + 1) break;
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    return static_cast<int>(code);
+  }
+
+  std::vector<std::u16string> InboxTexts() {
+    mapitest::Ref<IMAPITable> table;
+    EXPECT_EQ(inbox_->GetContentsTable(0, table.out()), S_OK);
+    mapitest::SetColumn(table.p, PR_SUBJECT_W);
+    return mapitest::ColumnTexts(table.p);
+  }
+
+  std::wstring inbox_exe_;
+  HMODULE library_ = nullptr;
+  HWND window_ = nullptr;
+  mapitest::Ref<IMAPIFolder> inbox_;
+};
+
+TEST_F(InboxTest, WithoutHalvexPpcTheMessageIsDeliveredAndKept) {
+  g_handoffs = 0;
+  EXPECT_EQ(Deliver(L"+15550100", L"Ann", L"hello"), 0);
+  EXPECT_EQ(g_handoffs, 0);
+  EXPECT_EQ(InboxTexts(), std::vector<std::u16string>{u"hello"});
+}
+
+TEST_F(InboxTest, AnswerOneKeepsTheMessageInTheInbox) {
+  StandIn(1);
+  g_handoffs = 0;
+  EXPECT_EQ(Deliver(L"+15550101", L"Bob Smith", L"clean text"), 0);
+  EXPECT_EQ(g_handoffs, 1);
+  EXPECT_EQ(g_received.address, u"+15550101");
+  EXPECT_EQ(g_received.name, u"Bob Smith");
+  EXPECT_EQ(g_received.text, u"clean text");
+  EXPECT_NE(g_received.delivery_time, 0u);
+  EXPECT_EQ(InboxTexts(), std::vector<std::u16string>{u"clean text"});
+}
+
+TEST_F(InboxTest, AnswerTwoDeletesTheMessage) {
+  StandIn(2);
+  g_handoffs = 0;
+  EXPECT_EQ(Deliver(L"+15550102", L"X", L"infected text"), 0);
+  EXPECT_EQ(g_handoffs, 1);
+  EXPECT_TRUE(InboxTexts().empty());
+}
+
+}  // namespace
