@@ -256,10 +256,8 @@ void CScanJob::ScanCabinet(const std::wstring& path) {
   for (uint32_t i = 0; i < members; ++i) {
     const ExtractResult result = i == 0 ? reader.ExtractFirst(temp) : reader.ExtractNext(temp);
     if (result == ExtractResult::kNoMember) break;
-    CabinetMember entry;
-    entry.size = reader.memberInfo().size;
-    entry.start = reader.memberInfo().startPosition;
-    entry.compressed = reader.memberInfo().compressed;
+    CabinetMember entry = reader.memberInfo();
+    entry.infected = 0;
     const std::wstring member_name(AsWide(reader.memberName().c_str()));
     SetItem(path + L">> " + member_name);
     if (result == ExtractResult::kWritten || result == ExtractResult::kShort) {

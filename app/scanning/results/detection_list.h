@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/scanning/cab/cab_reader.h"
+
 // Row status: what a detection is.
 enum DetectionStatus : uint32_t {
   kDetectionFile = 30,          // also the value of empty slots
@@ -15,13 +17,10 @@ enum DetectionStatus : uint32_t {
   kDetectionTextMessage = 32,
 };
 
-// One member of an infected cabinet, in extraction order.
-struct CabinetMember {
-  uint32_t size = 0;
-  uint32_t start = 0;       // the reader's position when extraction began
-  uint8_t infected = 0;
-  uint8_t compressed = 0;   // 1 for MSZIP
-};
+// One member of an infected cabinet, in extraction order: its size, the
+// reader's position when its extraction began, its infected flag and
+// whether it came from an MSZIP folder (what the repair is given back).
+using CabinetMember = halvex::cab::CabMemberInfo;
 
 // One cabinet with at least one infected member.
 struct InfectedCabinet {

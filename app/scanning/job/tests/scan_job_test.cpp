@@ -185,8 +185,8 @@ TEST_F(ScanJobTest, FolderScanFindsSelectedFilesCabinetMembersAndMessages) {
   EXPECT_EQ(cabinet->table[0].infected, 0);
   EXPECT_EQ(cabinet->table[1].infected, 1);
   EXPECT_EQ(cabinet->table[1].size, 3000u);
-  EXPECT_LT(cabinet->table[0].start, cabinet->table[1].start) << "the reader's positions, in order";
-  EXPECT_LT(cabinet->table[1].start, cabinet->table[2].start);
+  EXPECT_LT(cabinet->table[0].startPosition, cabinet->table[1].startPosition) << "the reader's positions, in order";
+  EXPECT_LT(cabinet->table[1].startPosition, cabinet->table[2].startPosition);
 
   int detections_logged = 0;
   for (const auto& log : host.logs) detections_logged += log.first == 104;

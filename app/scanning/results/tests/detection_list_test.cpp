@@ -64,7 +64,7 @@ TEST(DetectionList, CabinetRowsMapToTheirCabinet) {
   EXPECT_EQ(list.cabinet(0)->members, 3u);
   EXPECT_EQ(list.cabinet(0)->infected_members, 2u);
   ASSERT_EQ(list.cabinet(0)->table.size(), 3u);
-  EXPECT_EQ(list.cabinet(0)->table[1].start, 100u);
+  EXPECT_EQ(list.cabinet(0)->table[1].startPosition, 100u);
   EXPECT_EQ(list.cabinet(14), nullptr);
 }
 
