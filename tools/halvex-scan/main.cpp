@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scanning/cab/cab_extract_all.h"
 #include "app/scanning/file_type_rule.h"
 #include "shared/service_settings/portable_file.h"
 #include "shared/text/utf.h"
@@ -38,7 +39,8 @@ const char kUsage[] =
     "  --store VOLUME      scan against an existing definition store (HalvexDB.cdb)\n"
     "  --script FILE       build a temporary store from a definition script first\n"
     "  --all-files         scan every file (default: names ending in exe or dll, and cabinets)\n"
-    "  --extract-cabinets  scan cabinet members one by one (not available yet)\n"
+    "  --extract-cabinets  scan the members of cabinets one by one (a detection prints\n"
+    "                      as CAB>>MEMBER: NAME FOUND)\n"
     "  --service-ini FILE  scrambling byte of the script (default: the built-in one)\n";
 
 struct Options {
@@ -46,6 +48,7 @@ struct Options {
   std::string script;
   std::string service_ini;
   bool all_files = false;
+  bool extract_cabinets = false;
   std::vector<std::string> paths;
 };
 
@@ -68,9 +71,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     } else if (a == "--all-files") {
       o->all_files = true;
     } else if (a == "--extract-cabinets") {
-      *error = "--extract-cabinets is not available yet: this build cannot unpack cabinets; "
-               "without it a cabinet is scanned as one file";
-      return false;
+      o->extract_cabinets = true;
     } else if (a == "--") {
       for (++i; i < argc; ++i) o->paths.push_back(argv[i]);
     } else if (a.size() > 1 && a[0] == '-') {
@@ -91,16 +92,16 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   return true;
 }
 
-// A store built from a script in a temporary folder, removed at the end.
-class CTemporaryStore {
+// A folder of our own under TMPDIR, removed with its contents at the end.
+class CTemporaryFolder {
  public:
-  ~CTemporaryStore() {
+  ~CTemporaryFolder() {
     if (!folder_.empty()) {
       std::error_code ec;
       std::filesystem::remove_all(folder_, ec);
     }
   }
-  bool Build(const std::string& script, uint8_t mask, std::string* error) {
+  bool Make(std::string* error) {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/halvex-scan-XXXXXX";
     if (!mkdtemp(pattern.data())) {
@@ -108,7 +109,20 @@ class CTemporaryStore {
       return false;
     }
     folder_ = pattern;
-    volume_ = folder_ + "/HalvexDB.cdb";
+    return true;
+  }
+  const std::string& path() const { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
+// A store built from a script in a temporary folder, removed at the end.
+class CTemporaryStore {
+ public:
+  bool Build(const std::string& script, uint8_t mask, std::string* error) {
+    if (!folder_.Make(error)) return false;
+    volume_ = folder_.path() + "/HalvexDB.cdb";
     const std::u16string script16 = halvex::Utf8ToUtf16(script);
     if (halvex::FileSizeU16(script16.c_str()) < 0) {
       *error = script + ": cannot open the script";
@@ -123,7 +137,7 @@ class CTemporaryStore {
   const std::string& volume() const { return volume_; }
 
  private:
-  std::string folder_;
+  CTemporaryFolder folder_;
   std::string volume_;
 };
 
@@ -137,7 +151,10 @@ size_t ReadHead(void* context, uint8_t* head) {
 
 class CScanVisitor : public CPathVisitor {
  public:
-  CScanVisitor(CVirusDB& db, bool all_files) : db_(db), all_files_(all_files) {}
+  // members_folder: where cabinet members are extracted one at a time
+  // (empty: cabinets are scanned as one file).
+  CScanVisitor(CVirusDB& db, bool all_files, std::string members_folder)
+      : db_(db), all_files_(all_files), members_folder_(std::move(members_folder)) {}
 
   void VisitFile(const std::string& path) override {
     if (!all_files_ &&
@@ -145,11 +162,8 @@ class CScanVisitor : public CPathVisitor {
       return;
     }
     ++scanned_;
-    char16_t name[64];
-    if (db_.ScanFileNative(path.c_str(), work_, name)) {
-      ++found_;
-      printf("%s: %s FOUND\n", path.c_str(), halvex::Utf16ToUtf8(name).c_str());
-    }
+    if (!members_folder_.empty() && ScanCabinetMembers(path)) return;
+    ScanOne(path, path);
   }
   void ReportError(const std::string& path, const std::string& what) override {
     fflush(stdout);
@@ -160,8 +174,28 @@ class CScanVisitor : public CPathVisitor {
   size_t found() const { return found_; }
 
  private:
+  void ScanOne(const std::string& path, const std::string& shown) {
+    char16_t name[64];
+    if (db_.ScanFileNative(path.c_str(), work_, name)) {
+      ++found_;
+      printf("%s: %s FOUND\n", shown.c_str(), halvex::Utf16ToUtf8(name).c_str());
+    }
+  }
+
+  // False when path is no cabinet that validates; it is then scanned whole.
+  bool ScanCabinetMembers(const std::string& path) {
+    return halvex::cab::ExtractCabinetMembers(
+        halvex::Utf8ToUtf16(path), halvex::Utf8ToUtf16(members_folder_ + "/"),
+        halvex::cab::MemberFiles::kDeleteAfterCallback, [&](const halvex::cab::ExtractedMember& member) {
+          if (!member.path.empty())
+            ScanOne(halvex::Utf16ToUtf8(member.path), path + ">>" + halvex::Utf16ToUtf8(member.name));
+          return true;
+        });
+  }
+
   CVirusDB& db_;
   bool all_files_;
+  std::string members_folder_;
   uint8_t work_[virusdb::kBlockBytes];
   size_t scanned_ = 0;
   size_t found_ = 0;
@@ -209,7 +243,9 @@ int main(int argc, char** argv) {
   const long long count = virusdb::CountSignatures(halvex::Utf8ToUtf16(volume));
   const size_t known = count > 0 ? static_cast<size_t>(count) : 0;
 
-  CScanVisitor visitor(db, options.all_files);
+  CTemporaryFolder members;
+  if (options.extract_cabinets && !members.Make(&error)) return Fail(error);
+  CScanVisitor visitor(db, options.all_files, members.path());
   const PathWalkCounts walk = WalkPaths(options.paths, visitor);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   PrintSummary(known, walk, visitor, seconds);

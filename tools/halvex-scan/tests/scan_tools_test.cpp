@@ -173,7 +173,6 @@ TEST_F(ScanToolsTest, BadInputGetsAMessageAndStatusTwo) {
       {kScan + " " + Quote(root_), "--store"},
       {kScan + " --script " + Quote(dir_.File("none.txt")) + " " + Quote(root_), "none.txt"},
       {kScan + " --store " + Quote(dir_.File("none.cdb")) + " " + Quote(root_), "none.cdb"},
-      {kScan + " --script " + Quote(script) + " --extract-cabinets " + Quote(root_), "not available"},
       {kScan + " --script " + Quote(script) + " " + Quote(root_ + "/gone"), "gone"},
   };
   for (const auto& c : cases) {
@@ -199,3 +198,31 @@ TEST_F(ScanToolsTest, ScriptScrambledWithAnotherByteNeedsItsServiceIni) {
 }
 
 }  // namespace
+
+TEST_F(ScanToolsTest, ExtractCabinetsScansEveryMember) {
+  const std::string script = MakeScript();
+  // Cabinets made by gcab: the infected dll beside a clean file, stored and MSZIP.
+  const std::string members = dir_.File("members");
+  Shell("mkdir -p " + Quote(members));
+  Put("../members/readme.txt", Bytes(3000, 9));
+  Shell("cp " + Quote(root_ + "/sub/deeper/worm.dll") + " " + Quote(members + "/worm.dll"));
+  const CommandResult gcab = Shell("cd " + Quote(members) + " && gcab -c " + Quote(root_ + "/stored.cab") +
+                                   " readme.txt worm.dll && gcab -c -z " + Quote(root_ + "/packed.cab") +
+                                   " readme.txt worm.dll");
+  if (gcab.status == 127) GTEST_SKIP() << "gcab is not installed";
+  ASSERT_EQ(gcab.status, 0) << gcab.out;
+
+  const CommandResult scan =
+      Shell(kScan + " --extract-cabinets --script " + Quote(script) + " " + Quote(root_));
+  EXPECT_EQ(scan.status, 1) << scan.out;
+  const std::set<std::string> expected = {
+      root_ + "/stored.cab>>worm.dll: Halvex.Test.Worm FOUND",
+      root_ + "/packed.cab>>worm.dll: Halvex.Test.Worm FOUND",
+      root_ + "/payload: Halvex.Test.Cab FOUND",  // "MSCF" and noise: no valid cabinet, scanned whole
+      root_ + "/sub/deeper/worm.dll: Halvex.Test.Worm FOUND",
+      root_ + "/sub/dropper.EXE: Halvex.Test.Dropper FOUND"};
+  EXPECT_EQ(FoundLines(scan.out), expected) << scan.out;
+
+  const CommandResult whole = Shell(kScan + " --script " + Quote(script) + " " + Quote(root_ + "/stored.cab"));
+  EXPECT_EQ(whole.status, 0) << "without the option a cabinet is one file\n" << whole.out;
+}
