@@ -1,0 +1,36 @@
+// The main screen: a full-screen modeless dialog (template 102) with the
+// banner, the status box and five picture buttons.
+#pragma once
+
+#include <windows.h>
+
+// Creates the main screen as a child of the main window; null when the
+// dialog cannot be made (its initialisation fails without a menu bar).
+HWND CreateMainScreen(HWND main_window);
+
+// Notes whether the scan button is enabled, for its drawing.
+void SetScanButtonEnabled(bool enabled);
+bool ScanButtonEnabled();
+
+// Reloads the idle labels, repaints the status box and the scan button.
+void RefreshMainScreenAfterUpdate();
+
+// Invalidates, erases and updates the status box and button area.
+void RepaintStatus();
+// Invalidates the protection row of the status box.
+void InvalidateProtectionStatus();
+
+// Deletes the banners and the button image lists (exit and quit request).
+void DeleteMainScreenArt();
+
+// The button layout for the current screen size (WM_SIZE of the main screen).
+void LayOutMainScreen(HWND screen);
+
+// The idle texts of the status box as the paint shows them, for tests and
+// the paint alike.
+struct StatusRow {
+  const wchar_t* label;
+  const wchar_t* value;
+  COLORREF colour;
+};
+int IdleStatusRows(StatusRow rows[3]);

@@ -1,0 +1,39 @@
+// The main screen's bitmaps and image lists (created at its initialisation).
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+struct MainScreenArt {
+  HBITMAP portraitBanner = nullptr;
+  HBITMAP landscapeBanner = nullptr;
+  HIMAGELIST scan = nullptr;
+  HIMAGELIST stop = nullptr;
+  HIMAGELIST update = nullptr;
+  HIMAGELIST settings = nullptr;
+  HIMAGELIST pause = nullptr;
+  HIMAGELIST resume = nullptr;
+  int b = 0;  // button height; buttons are 2b wide
+};
+
+extern MainScreenArt g_art;
+
+void LoadMainScreenArt();
+void FreeMainScreenArt();
+
+// WM_DRAWITEM of the picture buttons.
+void DrawMainScreenButton(const DRAWITEMSTRUCT* item);
+
+// WM_PAINT of the main screen.
+void PaintMainScreen(HWND screen);
+
+// The labels of the status box (idle labels).
+struct IdleLabels {
+  const wchar_t* title = L"";
+  const wchar_t* clientId = L"";
+  const wchar_t* version = L"";
+  const wchar_t* protection = L"";
+  const wchar_t* lastScan = L"";
+};
+extern IdleLabels g_labels;
+void LoadIdleLabels();

@@ -1,0 +1,145 @@
+// The main screen's paint: banner, framed status box, idle rows and the
+// last-scan line, drawn off screen and copied in one go.
+#include <cwchar>
+
+#include "app/shell/drawing.h"
+#include "app/shell/main_screen.h"
+#include "app/shell/main_screen_art.h"
+#include "app/shell/shell_state.h"
+
+namespace {
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// The fractions of one orientation.
+struct StatusGeometry {
+  int bannerBottom, top, row, margin, boxRight, boxBottom, valueLeft, lastScanLabelY, lastScanY, lastScanRight;
+  HBITMAP banner;
+  int bannerWidth;
+};
+
+StatusGeometry GeometryFor(const ScreenSize& s) {
+  StatusGeometry g = {};
+  g.margin = static_cast<int>(0.04 * s.w);
+  if (!s.Landscape()) {
+    g.bannerBottom = static_cast<int>(0.185 * s.h);
+    g.top = static_cast<int>(0.195 * s.h);
+    g.row = static_cast<int>(0.07 * s.h);
+    g.boxRight = s.w - g.margin;
+    g.boxBottom = static_cast<int>(0.615 * s.h);
+    g.valueLeft = static_cast<int>(0.47 * s.w);
+    g.lastScanLabelY = static_cast<int>(0.62 * s.h);
+    g.lastScanY = static_cast<int>(0.68 * s.h);
+    g.lastScanRight = s.w;
+    g.banner = g_art.portraitBanner;
+    g.bannerWidth = 241;
+  } else {
+    // The status box keeps left of the button column at 0.8W.
+    g.bannerBottom = static_cast<int>(0.195 * s.h);
+    g.top = static_cast<int>(0.23 * s.h);
+    g.row = static_cast<int>(0.071 * s.h);
+    g.boxRight = static_cast<int>(0.77 * s.w);
+    g.boxBottom = g.top + static_cast<int>(4.5 * g.row);
+    g.valueLeft = static_cast<int>(0.4 * s.w);
+    g.lastScanLabelY = g.boxBottom + g.row / 3;
+    g.lastScanY = g.lastScanLabelY + g.row;
+    g.lastScanRight = static_cast<int>(0.79 * s.w);
+    g.banner = g_art.landscapeBanner;
+    g.bannerWidth = 320;
+  }
+  return g;
+}
+
+void DrawBanner(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
+  if (!g.banner) return;
+  HDC from = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(from, g.banner);
+  SetStretchBltMode(dc, HALFTONE);
+  SetBrushOrgEx(dc, 0, 0, nullptr);
+  StretchBlt(dc, 0, 0, s.w, g.bannerBottom, from, 0, 0, g.bannerWidth, 58, SRCCOPY);
+  SelectObject(from, old);
+  DeleteDC(from);
+}
+
+void DrawFrame(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
+  const int m = g.margin;
+  const int frame_top = g.top + g.row / 2 - (s.Landscape() ? 0 : 0);
+  const POINT points[] = {{m + static_cast<int>(0.03 * s.w), frame_top},
+                          {m, frame_top},
+                          {m, g.boxBottom},
+                          {g.boxRight, g.boxBottom},
+                          {g.boxRight, frame_top},
+                          {m + static_cast<int>(0.3 * s.w), frame_top}};
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(70, 110, 170));
+  HGDIOBJ old = SelectObject(dc, pen);
+  Polyline(dc, points, 6);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  RECT title = {m + static_cast<int>(0.04 * s.w), g.top, m + static_cast<int>(0.3 * s.w), g.top + g.row};
+  DrawTextW(dc, g_labels.title, -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void DrawIdleRows(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
+  StatusRow rows[3];
+  const int count = IdleStatusRows(rows);
+  for (int i = 0; i < count; ++i) {
+    const int y = g.top + g.row * (i + 1);
+    RECT label = {static_cast<int>(0.08 * s.w), y, g.valueLeft, y + g.row};
+    RECT value = {g.valueLeft, y, g.boxRight - 2, y + g.row};
+    SetTextColor(dc, kBlack);
+    DrawTextW(dc, rows[i].label, -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SetTextColor(dc, rows[i].colour);
+    DrawTextW(dc, rows[i].value, -1, &value, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  SetTextColor(dc, kBlack);
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  const int line = metrics.tmHeight;
+  RECT label = {static_cast<int>(0.08 * s.w), g.lastScanLabelY, g.lastScanRight, g.lastScanLabelY + line};
+  DrawTextW(dc, g_labels.lastScan, -1, &label, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  RECT text = {0, g.lastScanY, g.lastScanRight, g.lastScanY + line};
+  DrawTextW(dc, g_shell.lastScanText, -1, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+HFONT StatusFont(const StatusGeometry& g, bool bold) {
+  return CreateFontW(-(g.row * 11 / 20), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                     L"Tahoma");
+}
+
+}  // namespace
+
+int IdleStatusRows(StatusRow rows[3]) {
+  rows[0] = {g_labels.clientId, g_shell.clientId, kBlack};
+  rows[1] = {g_labels.version, g_shell.version, g_shell.outOfDate ? kRed : kBlack};
+  rows[2] = {g_labels.protection, g_shell.protection ? L"Open" : L"Stop", kBlack};
+  return 3;
+}
+
+void PaintMainScreen(HWND screen) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(screen, &paint);
+  const ScreenSize s = GetScreenSize();
+  const StatusGeometry g = GeometryFor(s);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP canvas = CreateCompatibleBitmap(dc, s.w, s.h);
+  HGDIOBJ old_bitmap = SelectObject(memory, canvas);
+  TileBackground(memory);
+  DrawBanner(memory, s, g);
+  SetBkMode(memory, TRANSPARENT);
+  HFONT bold = StatusFont(g, true);
+  HFONT normal = StatusFont(g, false);
+  HGDIOBJ old_font = SelectObject(memory, bold);
+  DrawFrame(memory, s, g);
+  SelectObject(memory, normal);
+  if (!g_shell.scanRunning) DrawIdleRows(memory, s, g);
+  BitBlt(dc, 0, 0, s.w, s.h, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old_font);
+  SelectObject(memory, old_bitmap);
+  DeleteObject(bold);
+  DeleteObject(normal);
+  DeleteObject(canvas);
+  DeleteDC(memory);
+  EndPaint(screen, &paint);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <windows.h>
+
+// The WM_CREATE steps of the main window.
+void CreateMainWindowState(HWND window);

@@ -1,0 +1,211 @@
+// The main screen as a user sees it: its layout in both orientations and
+// what a capture of the screen shows.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/shell/main_screen.h"
+#include "app/shell/menu_bar.h"
+#include "app/shell/shell_state.h"
+#include "app/shell/tests/shell_fixture.h"
+#include "resources/halvex_rc_ids.h"
+
+namespace shelltest {
+namespace {
+
+// The screen's pixels, top-down, 32 bits each.
+struct Capture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  int R(int x, int y) const { return (pixels[y * width + x] >> 16) & 0xFF; }
+  int G(int x, int y) const { return (pixels[y * width + x] >> 8) & 0xFF; }
+  int B(int x, int y) const { return pixels[y * width + x] & 0xFF; }
+  // Pixels in the rectangle matching a test.
+  template <typename Test>
+  int Count(int x0, int y0, int x1, int y1, Test test) const {
+    int n = 0;
+    for (int y = y0; y < y1 && y < height; ++y)
+      for (int x = x0; x < x1 && x < width; ++x)
+        if (test(R(x, y), G(x, y), B(x, y))) ++n;
+    return n;
+  }
+};
+
+Capture CaptureScreen() {
+  Capture c;
+  c.width = GetSystemMetrics(SM_CXSCREEN);
+  c.height = GetSystemMetrics(SM_CYSCREEN);
+  c.pixels.assign(static_cast<size_t>(c.width) * c.height, 0);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = c.width;
+  info.bmiHeader.biHeight = -c.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, dib);
+  BitBlt(memory, 0, 0, c.width, c.height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  memcpy(c.pixels.data(), bits, c.pixels.size() * 4);
+  SelectObject(memory, old);
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+// Keeps a copy of the capture beside the test program for a person to look at.
+void SaveCapture(const Capture& c, const wchar_t* name) {
+  FILE* file = _wfopen(ProgramFile(name).c_str(), L"wb");
+  if (!file) return;
+  const uint32_t image = static_cast<uint32_t>(c.pixels.size() * 4);
+  uint8_t header[54] = {'B', 'M'};
+  auto put32 = [&header](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(2, 54 + image);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(c.width));
+  put32(22, static_cast<uint32_t>(-c.height));
+  header[26] = 1;
+  header[28] = 32;
+  put32(34, image);
+  fwrite(header, 1, sizeof header, file);
+  fwrite(c.pixels.data(), 4, c.pixels.size(), file);
+  fclose(file);
+}
+
+bool SetScreen(int width, int height) {
+  DEVMODEW mode = {};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = width;
+  mode.dmPelsHeight = height;
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  if (ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) != DISP_CHANGE_SUCCESSFUL) return false;
+  PumpMessages(300);
+  return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height;
+}
+
+RECT ButtonRect(UINT id) {
+  RECT r = {};
+  GetWindowRect(GetDlgItem(g_shell.mainScreen, id), &r);
+  return r;
+}
+
+auto kBluish = [](int r, int g, int b) { return b > r + 60 && b > 120; };
+auto kGreenish = [](int r, int g, int b) { return g > r + 50 && g > b + 20; };
+auto kDark = [](int r, int g, int b) { return r + g + b < 150; };
+auto kRed = [](int r, int g, int b) { return r > 200 && g < 80 && b < 80; };
+
+class MainScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    original_w_ = GetSystemMetrics(SM_CXSCREEN);
+    original_h_ = GetSystemMetrics(SM_CYSCREEN);
+    DeleteProgramFile(L"HalvexDB.cdb");
+    ConfigImage config;
+    config.due = {0, 0, 1, 1, 2001};  // out of date: the version shows red
+    config.lastScan = u"2008-05-06 07:08";
+    ASSERT_TRUE(WriteConfig(config));
+    BoxAnswerer answerer(IDNO);
+    shell_.reset(new RunningShell());
+    ASSERT_TRUE(shell_->started());
+    SetForegroundWindow(shell_->window());
+    PumpMessages(300);
+  }
+  void TearDown() override {
+    shell_.reset();
+    if (GetSystemMetrics(SM_CXSCREEN) != original_w_) SetScreen(original_w_, original_h_);
+  }
+  void Rotate() {
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_TRUE(SetScreen(h, w)) << "the desktop turns to " << h << "x" << w;
+    SendMessageW(shell_->window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(h, w));
+    PumpMessages(300);
+  }
+  void ExpectDrawn(const Capture& c) {
+    const int w = c.width, h = c.height;
+    const bool landscape = w > h;
+    EXPECT_GT(c.Count(0, 0, w, h * 18 / 100, kBluish), w * h * 18 / 100 / 2) << "banner";
+    const RECT scan = ButtonRect(IDC_SCAN_BUTTON);
+    EXPECT_GT(c.Count(scan.left, scan.top, scan.right, scan.bottom, kGreenish), 50) << "scan button picture";
+    const RECT update = ButtonRect(IDC_UPDATE_BUTTON);
+    EXPECT_GT(c.Count(update.left, update.top, update.right, update.bottom, kBluish), 50) << "update button picture";
+    const int top = static_cast<int>((landscape ? 0.23 : 0.195) * h);
+    const int row = static_cast<int>((landscape ? 0.071 : 0.07) * h);
+    const int value_left = static_cast<int>((landscape ? 0.4 : 0.47) * w);
+    EXPECT_GT(c.Count(w * 8 / 100, top + row, value_left, top + 2 * row, kDark), 15) << "client id label";
+    EXPECT_GT(c.Count(value_left, top + 2 * row, w, top + 3 * row, kRed), 15) << "version in red";
+    EXPECT_GT(c.Count(value_left, top + 3 * row, w, top + 4 * row, kDark), 10) << "protection value";
+  }
+
+  std::unique_ptr<RunningShell> shell_;
+  int original_w_ = 0, original_h_ = 0;
+};
+
+TEST_F(MainScreenTest, PortraitLayoutPutsTheButtonsInARowBelowTheStatus) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_LT(w, h);
+  const int b = static_cast<int>(0.096 * w);
+  struct Case {
+    UINT id;
+    double x, y;
+  } cases[] = {{IDC_SCAN_BUTTON, 0.13, 0.74}, {IDC_SETTINGS_BUTTON, 0.41, 0.74}, {IDC_UPDATE_BUTTON, 0.69, 0.74}};
+  for (const Case& c : cases) {
+    const RECT r = ButtonRect(c.id);
+    EXPECT_EQ(r.left, static_cast<int>(c.x * w)) << c.id;
+    EXPECT_EQ(r.top, static_cast<int>(c.y * h)) << c.id;
+    EXPECT_EQ(r.right - r.left, 2 * b);
+    EXPECT_EQ(r.bottom - r.top, b);
+  }
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(g_shell.mainScreen, IDC_PAUSE_BUTTON)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(g_shell.mainScreen, IDC_RESUME_BUTTON)));
+}
+
+TEST_F(MainScreenTest, PortraitScreenShowsBannerStatusAndButtons) {
+  const Capture c = CaptureScreen();
+  SaveCapture(c, L"main_screen_portrait.bmp");
+  ExpectDrawn(c);
+}
+
+TEST_F(MainScreenTest, RotationMovesTheButtonsToTheRightColumnAndRedrawsInLandscape) {
+  Rotate();
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_GT(w, h);
+  struct Case {
+    UINT id;
+    double x, y;
+  } cases[] = {{IDC_SCAN_BUTTON, 0.8, 0.27}, {IDC_SETTINGS_BUTTON, 0.8, 0.42}, {IDC_UPDATE_BUTTON, 0.8, 0.57}};
+  for (const Case& c : cases) {
+    const RECT r = ButtonRect(c.id);
+    EXPECT_EQ(r.left, static_cast<int>(c.x * w)) << c.id;
+    EXPECT_EQ(r.top, static_cast<int>(c.y * h)) << c.id;
+  }
+  RECT screen = {};
+  GetWindowRect(g_shell.mainScreen, &screen);
+  EXPECT_EQ(screen.right - screen.left, w) << "the main screen fills the turned screen";
+  const Capture c = CaptureScreen();
+  SaveCapture(c, L"main_screen_landscape.bmp");
+  ExpectDrawn(c);
+}
+
+TEST_F(MainScreenTest, DisabledScanButtonShowsTheDisabledPicture) {
+  const RECT scan = ButtonRect(IDC_SCAN_BUTTON);
+  const int green_before = CaptureScreen().Count(scan.left, scan.top, scan.right, scan.bottom, kGreenish);
+  DisableCommands();  // as while Communication runs
+  PumpMessages(300);
+  const int green_after = CaptureScreen().Count(scan.left, scan.top, scan.right, scan.bottom, kGreenish);
+  EXPECT_GT(green_before, 50);
+  EXPECT_LT(green_after, green_before / 4) << "grey, not green";
+}
+
+}  // namespace
+}  // namespace shelltest
