@@ -1,0 +1,156 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/aygshell/aygshell.h"
+
+namespace {
+
+std::vector<UINT> g_commands;
+
+LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND) g_commands.push_back(LOWORD(wparam));
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void Pump() {
+  MSG message;
+  for (int round = 0; round < 20; ++round) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(5);
+  }
+}
+
+class AygshellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = TargetProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"AygshellTestTarget";
+    RegisterClassW(&wc);
+    target = CreateWindowW(L"AygshellTestTarget", L"target", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+    ASSERT_NE(target, nullptr);
+    g_commands.clear();
+  }
+  void TearDown() override { DestroyWindow(target); }
+
+  HWND MakeBar(UINT menu, DWORD flags = SHCMBF_HMENU) {
+    SHMENUBARINFO info = {};
+    info.cbSize = sizeof info;
+    info.hwndParent = target;
+    info.dwFlags = flags;
+    info.nToolBarId = menu;
+    info.hInstRes = GetModuleHandleW(nullptr);
+    info.hwndMB = reinterpret_cast<HWND>(1);
+    if (!SHCreateMenuBar(&info)) {
+      EXPECT_EQ(info.hwndMB, nullptr) << "a failed bar leaves no handle";
+      return nullptr;
+    }
+    return info.hwndMB;
+  }
+
+  HWND target = nullptr;
+};
+
+TEST_F(AygshellTest, MenuBarHasTwoSoftKeysAlongTheBottomWithThePopupInTheRightOnesLParam) {
+  HWND bar = MakeBar(1);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), 2);
+  TBBUTTONINFOW info = {};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_BYINDEX | TBIF_LPARAM;
+  ASSERT_GE(SendMessageW(bar, TB_GETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&info)), 0);
+  HMENU popup = reinterpret_cast<HMENU>(info.lParam);
+  ASSERT_TRUE(IsMenu(popup));
+  EXPECT_EQ(GetMenuItemCount(popup), 2);
+  EXPECT_EQ(GetMenuItemID(popup, 0), 200u);
+  EXPECT_EQ(GetMenuItemID(popup, 1), 201u);
+  RECT placed;
+  GetWindowRect(bar, &placed);
+  EXPECT_EQ(placed.bottom, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(placed.top, FullScreenHeight());
+  EXPECT_EQ(placed.right - placed.left, GetSystemMetrics(SM_CXSCREEN));
+  DestroyWindow(bar);
+}
+
+TEST_F(AygshellTest, LeftSoftKeySendsItsCommandUnlessDisabled) {
+  HWND bar = MakeBar(1);
+  ASSERT_NE(bar, nullptr);
+  RECT key;
+  ASSERT_TRUE(SendMessageW(bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&key)));
+  const LPARAM at = MAKELPARAM((key.left + key.right) / 2, (key.top + key.bottom) / 2);
+  SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(bar, WM_LBUTTONUP, 0, at);
+  Pump();
+  ASSERT_EQ(g_commands.size(), 1u);
+  EXPECT_EQ(g_commands[0], 100u);
+
+  g_commands.clear();
+  SendMessageW(bar, TB_ENABLEBUTTON, 100, MAKELPARAM(FALSE, 0));
+  SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(bar, WM_LBUTTONUP, 0, at);
+  Pump();
+  EXPECT_TRUE(g_commands.empty());
+  DestroyWindow(bar);
+}
+
+TEST_F(AygshellTest, MenuBarIsRefusedWithoutTwoSoftKeysOrTheMenuFlag) {
+  EXPECT_EQ(MakeBar(2), nullptr) << "one item";
+  EXPECT_EQ(MakeBar(77), nullptr) << "no such menu";
+  EXPECT_EQ(MakeBar(1, 0), nullptr) << "not a menu id";
+}
+
+TEST_F(AygshellTest, FullScreenDialogFillsTheScreenAboveTheMenuBar) {
+  struct Case {
+    DWORD flags;
+    int height;
+  } cases[] = {{SHIDIF_SIZEDLGFULLSCREEN, FullScreenHeight()},
+               {SHIDIF_SIZEDLG, FullScreenHeight()},
+               {SHIDIF_FULLSCREENNOMENUBAR, GetSystemMetrics(SM_CYSCREEN)}};
+  for (const Case& c : cases) {
+    MoveWindow(target, 5, 5, 50, 50, FALSE);
+    SHINITDLGINFO info = {SHIDIM_FLAGS, target, c.flags};
+    ASSERT_TRUE(SHInitDialog(&info));
+    RECT placed;
+    GetWindowRect(target, &placed);
+    EXPECT_EQ(placed.left, 0);
+    EXPECT_EQ(placed.top, 0);
+    EXPECT_EQ(placed.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(placed.bottom - placed.top, c.height) << c.flags;
+  }
+}
+
+TEST_F(AygshellTest, InputPanelStateFollowsThePreference) {
+  SIPINFO info = {};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(SHSipPreference(target, SIP_UP));
+  ASSERT_TRUE(SipGetInfo(&info));
+  EXPECT_EQ(info.fdwFlags & SIPF_ON, SIPF_ON);
+  EXPECT_LT(info.rcVisibleDesktop.bottom, FullScreenHeight());
+  ASSERT_TRUE(SHSipPreference(target, SIP_FORCEDOWN));
+  ASSERT_TRUE(SipGetInfo(&info));
+  EXPECT_EQ(info.fdwFlags & SIPF_ON, 0u);
+  EXPECT_EQ(info.rcVisibleDesktop.bottom, FullScreenHeight());
+  SIPINFO wrong = {};
+  wrong.cbSize = 12;
+  EXPECT_FALSE(SipGetInfo(&wrong));
+}
+
+TEST_F(AygshellTest, ImagesLoadFromResourcesAndFiles) {
+  HBITMAP bitmap = SHLoadImageResource(GetModuleHandleW(nullptr), 3);
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP info = {};
+  GetObjectW(bitmap, sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, 3);
+  EXPECT_EQ(info.bmHeight, 2);
+  DeleteObject(bitmap);
+  EXPECT_EQ(SHLoadImageResource(GetModuleHandleW(nullptr), 4), nullptr);
+  EXPECT_EQ(SHLoadDIBitmap(L"Z:\\no\\such\\picture.bmp"), nullptr);
+}
+
+}  // namespace
