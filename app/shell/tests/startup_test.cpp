@@ -132,5 +132,30 @@ TEST_F(ShellStartTest, SecondInstanceShowsTheFirstAndExitsWithZero) {
   EXPECT_EQ(FindWindowExW(nullptr, first, kMainWindowClass, L"Halvex Anti-Virus"), nullptr) << "no second window";
 }
 
+TEST_F(ShellStartTest, RunningCommunicationIsBroughtForwardInsteadOfStarting) {
+  ASSERT_TRUE(WriteConfig(ConfigImage{}));
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"MyFirstPPC";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND other = CreateWindowW(L"MyFirstPPC", L"Halvex Feedback", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                             nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(other, nullptr);
+  HWND decoy = CreateWindowW(L"MyFirstPPC", L"Something else", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+  SetForegroundWindow(decoy);
+  {
+    RunningShell shell;
+    EXPECT_FALSE(shell.started());
+    EXPECT_EQ(shell.exit_code(), 0);
+    EXPECT_EQ(shell.window(), nullptr) << "no main window";
+    EXPECT_EQ(GetForegroundWindow(), other);
+  }
+  DestroyWindow(decoy);
+  DestroyWindow(other);
+  UnregisterClassW(L"MyFirstPPC", wc.hInstance);
+}
+
 }  // namespace
 }  // namespace shelltest
