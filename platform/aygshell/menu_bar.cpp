@@ -9,6 +9,7 @@ namespace {
 const wchar_t kTargetProp[] = L"HalvexMenuBarTarget";
 const wchar_t kMenuProp[] = L"HalvexMenuBarMenu";
 const wchar_t kOldProcProp[] = L"HalvexMenuBarProc";
+const wchar_t kFontProp[] = L"HalvexMenuBarFont";
 
 struct SoftKey {
   UINT id = 0;
@@ -56,7 +57,9 @@ LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wparam, LPARAM lpara
   }
   if (message == WM_NCDESTROY) {
     if (HMENU menu = static_cast<HMENU>(GetPropW(bar, kMenuProp))) DestroyMenu(menu);
+    if (HFONT font = static_cast<HFONT>(GetPropW(bar, kFontProp))) DeleteObject(font);
     RemovePropW(bar, kMenuProp);
+    RemovePropW(bar, kFontProp);
     RemovePropW(bar, kTargetProp);
     RemovePropW(bar, kOldProcProp);
     SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
@@ -68,13 +71,24 @@ HWND MakeBarWindow(HWND target, HINSTANCE module) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = MenuBarHeight();
   return CreateWindowExW(WS_EX_TOOLWINDOW, TOOLBARCLASSNAMEW, L"",
-                         WS_POPUP | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NOPARENTALIGN | CCS_NORESIZE |
+                         WS_POPUP | WS_VISIBLE | TBSTYLE_FLAT | CCS_NOPARENTALIGN | CCS_NORESIZE |
                              CCS_NODIVIDER,
                          0, FullScreenHeight(), width, height, target, nullptr, module, nullptr);
 }
 
+// Soft-key texts scale with the bar, as on the handset's larger screens.
+void SetSoftKeyFont(HWND bar) {
+  HFONT font = CreateFontW(-(MenuBarHeight() * 11 / 20), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                           L"Tahoma");
+  if (!font) return;
+  SetPropW(bar, kFontProp, font);
+  SendMessageW(bar, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
 void AddSoftKeys(HWND bar, const SoftKey& left, const SoftKey& right) {
   SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SetSoftKeyFont(bar);
   SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
   TBBUTTON buttons[2] = {};
   buttons[0].iBitmap = I_IMAGENONE;
