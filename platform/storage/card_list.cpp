@@ -43,12 +43,25 @@ std::vector<std::u16string> ParseCardList(std::string_view text) {
   return cards;
 }
 
-int CardRootIndex(const std::vector<std::u16string>& cards, std::u16string_view path) {
+namespace {
+
+// The name of a root entry's path, or an empty view.
+std::u16string_view RootEntryName(std::u16string_view path) {
   path = WithoutDrive(path);
-  if (path.empty() || path.front() != u'\\') return -1;
+  if (path.empty() || path.front() != u'\\') return {};
   path.remove_prefix(1);
   if (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
-  if (path.empty() || path.find(u'\\') != std::u16string_view::npos) return -1;
+  if (path.find(u'\\') != std::u16string_view::npos) return {};
+  return path;
+}
+
+}  // namespace
+
+bool IsRootEntryPath(std::u16string_view path) { return !RootEntryName(path).empty(); }
+
+int CardRootIndex(const std::vector<std::u16string>& cards, std::u16string_view path) {
+  path = RootEntryName(path);
+  if (path.empty()) return -1;
   for (size_t i = 0; i < cards.size(); ++i)
     if (SameName(cards[i], path)) return static_cast<int>(i);
   return -1;

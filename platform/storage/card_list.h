@@ -18,6 +18,9 @@ std::vector<std::u16string> ParseCardList(std::string_view text);
 // "\Storage Card\x" is not. Names compare without regard to case.
 int CardRootIndex(const std::vector<std::u16string>& cards, std::u16string_view path);
 
+// Whether path names an entry of the device root ("\\X", "\\X\\", "D:\\X").
+bool IsRootEntryPath(std::u16string_view path);
+
 // Whether a listing of folder shows the device root's entries.
 bool IsDeviceRootFolder(std::u16string_view folder);
 

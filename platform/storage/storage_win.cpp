@@ -40,8 +40,10 @@ void MarkCard(const StorageFind& find, WIN32_FIND_DATAW* data) {
 
 DWORD StorageGetFileAttributes(const wchar_t* path) {
   DWORD attributes = GetFileAttributesW(path);
+  // Only an entry of the device root can be a card: the list is read for
+  // those alone, not for every file a scan looks at.
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-      storage::CardRootIndex(ReadCards(), AsU16(path)) >= 0) {
+      storage::IsRootEntryPath(AsU16(path)) && storage::CardRootIndex(ReadCards(), AsU16(path)) >= 0) {
     attributes |= FILE_ATTRIBUTE_TEMPORARY;
   }
   return attributes;

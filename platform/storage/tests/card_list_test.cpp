@@ -24,6 +24,9 @@ TEST(CardList, OnlyACardsOwnRootEntryIsACard) {
       {u"\\My Documents", -1}, {u"\\", -1}, {u"Storage Card", -1}, {u"", -1}, {u"\\Card", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(CardRootIndex(cards, c.path), c.index) << std::string(c.path, c.path + 1);
+  EXPECT_TRUE(storage::IsRootEntryPath(u"D:\\Card2\\"));
+  EXPECT_FALSE(storage::IsRootEntryPath(u"\\Storage Card\\x"));
+  EXPECT_FALSE(storage::IsRootEntryPath(u"\\"));
   EXPECT_TRUE(storage::IsDeviceRootFolder(u"\\"));
   EXPECT_TRUE(storage::IsDeviceRootFolder(u"D:\\"));
   EXPECT_FALSE(storage::IsDeviceRootFolder(u"\\Storage Card\\"));
