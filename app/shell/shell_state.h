@@ -8,6 +8,7 @@
 #include "shared/program_folder/program_folder.h"
 
 class CVirusDB;
+class CSharedStoreLock;
 
 constexpr UINT_PTR kScheduleTimerId = 61;
 constexpr UINT kScheduleTimerPeriodMs = 50000;
@@ -60,8 +61,10 @@ struct ShellState {
 
 extern ShellState g_shell;
 
-// The definition store object the UI thread and the scan job share.
+// The definition store object the UI thread and the scan job share, and
+// the lock that keeps their calls apart (the scan job pauses through it).
 CVirusDB& SharedVirusDB();
+CSharedStoreLock& SharedStoreLock();
 
 // Copies text into a fixed buffer of units units, cut and NUL-terminated.
 void CopyText(wchar_t* out, size_t units, const wchar_t* text);
