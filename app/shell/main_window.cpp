@@ -3,6 +3,7 @@
 #include "app/log/write_log.h"
 #include "app/shell/command_table.h"
 #include "app/shell/communication.h"
+#include "app/shell/incoming_sms.h"
 #include "app/shell/main_screen.h"
 #include "app/shell/main_window_steps.h"
 #include "app/shell/menu_bar.h"
@@ -137,6 +138,7 @@ const WindowHandler kMainWindowHandlers[] = {
     {WM_CLOSE, OnClose},
     {WM_ACTIVATE, OnActivate},
     {WM_QUIT_REQUEST, OnQuitRequest},
+    {WM_COPYDATA, OnIncomingSms},
 };
 
 }  // namespace
