@@ -251,7 +251,7 @@ def unix_to_wine(path):
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
-def _launch(device, program, args, env_extra=None, root=None):
+def _launch(device, program, args, env_extra=None, root=None, capture=False):
     device = Path(device).resolve()
     device_info(device)
     display = ensure_display(device)
@@ -267,14 +267,19 @@ def _launch(device, program, args, env_extra=None, root=None):
     log = open(logs / f"{name}.log", "ab")
     cwd = Path(root) if root else device / "root"
     proc = subprocess.Popen(["wine", device_path(program)] + list(args), cwd=cwd, env=env,
-                            stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE if capture else log, stderr=log,
+                            start_new_session=True)
     log.close()
     return proc
+
+
+_running = []  # programs started here that may outlive this call
 
 
 def start(device, program, args=(), settle=1.0):
     """Starts a program and returns once it runs (or has already ended)."""
     proc = _launch(device, program, args)
+    _running.append(proc)
     deadline = time.time() + settle
     while time.time() < deadline:
         if proc.poll() is not None:
@@ -296,6 +301,18 @@ def run(device, program, args=(), timeout=None, env_extra=None, root=None):
         os.killpg(proc.pid, signal.SIGKILL)
         proc.wait()
         raise
+
+
+def run_capture(device, program, args=(), timeout=120):
+    """Runs a program to its end; returns its exit code and what it printed."""
+    proc = _launch(device, program, args, capture=True)
+    try:
+        out, _ = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        out, _ = proc.communicate()
+        return -9, out.decode("utf-8", "replace")
+    return proc.returncode, out.decode("utf-8", "replace")
 
 
 def stop(device):

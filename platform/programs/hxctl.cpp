@@ -1,0 +1,140 @@
+// hxctl: works a device's windows from outside, as a user's finger would.
+//
+//   hxctl click CAPTION BUTTON [TIMEOUT_MS]   presses BUTTON of the message box
+//                                             or dialog titled CAPTION
+//   hxctl text CAPTION [TIMEOUT_MS]           prints the box's text
+//   hxctl command CLASS TITLE ID              posts WM_COMMAND ID to the window
+//   hxctl wait CLASS TITLE [TIMEOUT_MS]       waits until the window exists
+//   hxctl gone CLASS TITLE [TIMEOUT_MS]       waits until the window is gone
+//
+// Exit status 0 on success, 1 when the window or button did not show up in
+// time, 2 for a bad command line. Button texts compare without the "&".
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr DWORD kDefaultTimeoutMs = 10000;
+
+std::wstring WithoutAmpersand(const wchar_t* text) {
+  std::wstring out;
+  for (; *text; ++text)
+    if (*text != L'&') out += *text;
+  return out;
+}
+
+struct ButtonSearch {
+  const wchar_t* text;
+  HWND found;
+};
+
+BOOL CALLBACK FindButton(HWND child, LPARAM param) {
+  auto* search = reinterpret_cast<ButtonSearch*>(param);
+  wchar_t cls[32], text[128];
+  GetClassNameW(child, cls, 32);
+  GetWindowTextW(child, text, 128);
+  if (_wcsicmp(cls, L"Button") == 0 && WithoutAmpersand(text) == search->text) {
+    search->found = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct TextSearch {
+  std::wstring text;
+};
+
+BOOL CALLBACK CollectStatic(HWND child, LPARAM param) {
+  wchar_t cls[32], text[1024];
+  GetClassNameW(child, cls, 32);
+  if (_wcsicmp(cls, L"Static") == 0 && GetWindowTextW(child, text, 1024) > 0) {
+    auto* search = reinterpret_cast<TextSearch*>(param);
+    if (!search->text.empty()) search->text += L"\n";
+    search->text += text;
+  }
+  return TRUE;
+}
+
+// Polls for a top-level window until the timeout (message boxes and
+// dialogs have the class "#32770").
+HWND WaitForWindow(const wchar_t* cls, const wchar_t* title, DWORD timeout) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    HWND window = FindWindowW(cls, title);
+    if (window && IsWindowVisible(window)) return window;
+    if (GetTickCount() - start >= timeout) return nullptr;
+    Sleep(50);
+  }
+}
+
+DWORD Timeout(int argc, wchar_t** argv, int index) {
+  return argc > index ? static_cast<DWORD>(_wtoi(argv[index])) : kDefaultTimeoutMs;
+}
+
+int Click(int argc, wchar_t** argv) {
+  HWND box = WaitForWindow(L"#32770", argv[2], Timeout(argc, argv, 4));
+  if (!box) return 1;
+  ButtonSearch search = {argv[3], nullptr};
+  const DWORD start = GetTickCount();
+  while (!search.found && GetTickCount() - start < 2000) {
+    EnumChildWindows(box, FindButton, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) Sleep(50);
+  }
+  if (!search.found) return 1;
+  PostMessageW(search.found, BM_CLICK, 0, 0);
+  return 0;
+}
+
+int Text(int argc, wchar_t** argv) {
+  HWND box = WaitForWindow(L"#32770", argv[2], Timeout(argc, argv, 3));
+  if (!box) return 1;
+  TextSearch search;
+  EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&search));
+  // UTF-8 out, so that the caller reads any text.
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, search.text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, search.text.c_str(), -1, &out[0], bytes, nullptr, nullptr);
+  printf("%s\n", out.c_str());
+  return 0;
+}
+
+int Command(int, wchar_t** argv) {
+  HWND window = WaitForWindow(argv[2], argv[3], kDefaultTimeoutMs);
+  if (!window) return 1;
+  return PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(_wtoi(argv[4])), 0) ? 0 : 1;
+}
+
+int Wait(int argc, wchar_t** argv) { return WaitForWindow(argv[2], argv[3], Timeout(argc, argv, 4)) ? 0 : 1; }
+
+int Gone(int argc, wchar_t** argv) {
+  const DWORD timeout = Timeout(argc, argv, 4);
+  const DWORD start = GetTickCount();
+  while (FindWindowW(argv[2], argv[3])) {
+    if (GetTickCount() - start >= timeout) return 1;
+    Sleep(50);
+  }
+  return 0;
+}
+
+struct Verb {
+  const wchar_t* name;
+  int min_args;  // arguments after the verb
+  int (*run)(int argc, wchar_t** argv);
+};
+
+const Verb kVerbs[] = {
+    {L"click", 2, Click}, {L"text", 1, Text}, {L"command", 3, Command}, {L"wait", 2, Wait}, {L"gone", 2, Gone},
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  for (const Verb& verb : kVerbs)
+    if (argc >= 2 + verb.min_args && wcscmp(argv[1], verb.name) == 0) return verb.run(argc, argv);
+  fwprintf(stderr, L"usage: hxctl click CAPTION BUTTON [MS] | text CAPTION [MS] | command CLASS TITLE ID |"
+                   L" wait CLASS TITLE [MS] | gone CLASS TITLE [MS]\n");
+  return 2;
+}

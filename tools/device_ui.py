@@ -1,0 +1,82 @@
+"""device click/text/command/wait: the device's windows, worked from outside.
+
+  device click DIR CAPTION BUTTON     press BUTTON of the box titled CAPTION
+  device text DIR CAPTION             print the text of that box
+  device command DIR ID               send command ID to HalvexPPC's main window
+  device wait DIR [--gone]            wait for HalvexPPC's main window (or its end)
+
+Each waits up to --timeout milliseconds (default 10,000) for its window and
+exits 1 when it does not show. They run \\Windows\\hxctl.exe in the device.
+"""
+
+from pathlib import Path
+
+import halvex_device as dev
+
+MAIN_CLASS = "HalvexPPC"
+MAIN_TITLE = "Halvex Anti-Virus"
+TOOL = "\\Windows\\hxctl.exe"
+
+
+def _ensure_tool(device):
+    tool = Path(device) / "root" / "Windows" / "hxctl.exe"
+    if not tool.exists():
+        built = dev.REPO / "build" / "win" / "device" / "Windows" / "hxctl.exe"
+        if not built.exists():
+            raise dev.DeviceError("hxctl.exe is not built (build the Windows tree first)")
+        tool.write_bytes(built.read_bytes())
+
+
+def hxctl(device, *args, timeout_s=60):
+    _ensure_tool(device)
+    return dev.run_capture(device, TOOL, [str(a) for a in args], timeout=timeout_s)
+
+
+def click(device, caption, button, timeout_ms=10000):
+    return hxctl(device, "click", caption, button, timeout_ms)[0] == 0
+
+
+def text(device, caption, timeout_ms=10000):
+    code, out = hxctl(device, "text", caption, timeout_ms)
+    return out.rstrip("\r\n") if code == 0 else None
+
+
+def command(device, command_id, cls=MAIN_CLASS, title=MAIN_TITLE):
+    return hxctl(device, "command", cls, title, command_id)[0] == 0
+
+
+def wait(device, cls=MAIN_CLASS, title=MAIN_TITLE, timeout_ms=10000, gone=False):
+    return hxctl(device, "gone" if gone else "wait", cls, title, timeout_ms)[0] == 0
+
+
+def register(subparsers):
+    p = subparsers.add_parser("click", help="press a button of a message box")
+    p.add_argument("dir")
+    p.add_argument("caption")
+    p.add_argument("button")
+    p.add_argument("--timeout", type=int, default=10000)
+    p.set_defaults(func=lambda a: 0 if click(a.dir, a.caption, a.button, a.timeout) else 1)
+
+    p = subparsers.add_parser("text", help="print the text of a message box")
+    p.add_argument("dir")
+    p.add_argument("caption")
+    p.add_argument("--timeout", type=int, default=10000)
+
+    def show_text(a):
+        found = text(a.dir, a.caption, a.timeout)
+        if found is None:
+            return 1
+        print(found)
+        return 0
+    p.set_defaults(func=show_text)
+
+    p = subparsers.add_parser("command", help="send a command to HalvexPPC's main window")
+    p.add_argument("dir")
+    p.add_argument("id", type=int)
+    p.set_defaults(func=lambda a: 0 if command(a.dir, a.id) else 1)
+
+    p = subparsers.add_parser("wait", help="wait for HalvexPPC's main window")
+    p.add_argument("dir")
+    p.add_argument("--gone", action="store_true", help="wait until it has ended instead")
+    p.add_argument("--timeout", type=int, default=10000)
+    p.set_defaults(func=lambda a: 0 if wait(a.dir, timeout_ms=a.timeout, gone=a.gone) else 1)
