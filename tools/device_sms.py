@@ -30,7 +30,8 @@ def _run_in_device(device, program, args, timeout=120):
     device = Path(device).resolve()
     dev.device_info(device)
     env = dev.wine_env(device, dev.ensure_display(device))
-    subprocess.run(["wineserver", "-p"], env=env)
+    subprocess.run(["wineserver", "-p"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)  # it must not hold our output open
     # Files, not pipes: the device's background processes inherit the
     # handles and would keep a pipe open after the program ends.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:

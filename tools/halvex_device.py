@@ -251,7 +251,7 @@ def unix_to_wine(path):
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
-def _launch(device, program, args, env_extra=None, root=None, capture=False):
+def _launch(device, program, args, env_extra=None, root=None, capture=None):
     device = Path(device).resolve()
     device_info(device)
     display = ensure_display(device)
@@ -267,7 +267,7 @@ def _launch(device, program, args, env_extra=None, root=None, capture=False):
     log = open(logs / f"{name}.log", "ab")
     cwd = Path(root) if root else device / "root"
     proc = subprocess.Popen(["wine", device_path(program)] + list(args), cwd=cwd, env=env,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE if capture else log, stderr=log,
+                            stdin=subprocess.DEVNULL, stdout=capture if capture else log, stderr=log,
                             start_new_session=True)
     log.close()
     return proc
@@ -304,15 +304,22 @@ def run(device, program, args=(), timeout=None, env_extra=None, root=None):
 
 
 def run_capture(device, program, args=(), timeout=120):
-    """Runs a program to its end; returns its exit code and what it printed."""
-    proc = _launch(device, program, args, capture=True)
-    try:
-        out, _ = proc.communicate(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        out, _ = proc.communicate()
-        return -9, out.decode("utf-8", "replace")
-    return proc.returncode, out.decode("utf-8", "replace")
+    """Runs a program to its end; returns its exit code and what it printed.
+
+    The output goes through a file, not a pipe: the device's background
+    processes (which the first program of a device starts) inherit the
+    handle and would keep a pipe open after the program ends."""
+    import tempfile
+    with tempfile.TemporaryFile() as out:
+        proc = _launch(device, program, args, capture=out)
+        try:
+            code = proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            code = -9
+        out.seek(0)
+        return code, out.read().decode("utf-8", "replace")
 
 
 def stop(device):
