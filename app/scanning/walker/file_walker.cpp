@@ -4,6 +4,8 @@
 
 namespace {
 
+bool IsFolderEntry(const WIN32_FIND_DATAW& entry) { return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
 bool IsDotEntry(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
@@ -22,23 +24,23 @@ void ListFolder(const std::wstring& folder, Visit visit) {
 
 }  // namespace
 
-void CFileWalker::Push(const std::wstring& path) {
+void CFileWalker::Push(const std::wstring& path, bool folder) {
   if (path.size() > kMaxPath) return;
   if (items_.size() == items_.capacity()) items_.reserve(items_.empty() ? 1 : items_.size() * 2);
-  items_.push_back(path);
+  items_.push_back({path, folder});
 }
 
 void CFileWalker::AddFolder(const std::wstring& folder) {
-  ListFolder(folder, [&](const WIN32_FIND_DATAW& entry) { Push(folder + entry.cFileName); });
+  ListFolder(folder, [&](const WIN32_FIND_DATAW& entry) { Push(folder + entry.cFileName, IsFolderEntry(entry)); });
 }
 
 void CFileWalker::AddWholeDevice() {
   ListFolder(L"\\", [&](const WIN32_FIND_DATAW& entry) {
     const std::wstring path = std::wstring(L"\\") + entry.cFileName;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (IsFolderEntry(entry)) {
       AddFolder(path + L"\\");
     } else {
-      Push(path);
+      Push(path, false);
     }
   });
 }
@@ -51,10 +53,10 @@ void CFileWalker::AddStorageCards() {
 
 bool CFileWalker::Next(std::wstring* path) {
   while (!items_.empty()) {
-    current_ = std::move(items_.back());
+    Pending top = std::move(items_.back());
     items_.pop_back();
-    const DWORD attributes = StorageGetFileAttributes(current_.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    current_ = std::move(top.path);
+    if (top.folder) {
       AddFolder(current_ + L"\\");
       continue;
     }

@@ -32,8 +32,14 @@ class CFileWalker {
   size_t pending() const { return items_.size(); }
 
  private:
-  void Push(const std::wstring& path);
+  // A pending path and whether its listing entry was a folder (kept from
+  // the listing, so a popped path costs no second look at the file system).
+  struct Pending {
+    std::wstring path;
+    bool folder;
+  };
+  void Push(const std::wstring& path, bool folder);
 
-  std::vector<std::wstring> items_;  // grows by doubling, popped from the back
+  std::vector<Pending> items_;  // grows by doubling, popped from the back
   std::wstring current_;
 };
