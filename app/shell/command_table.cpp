@@ -1,11 +1,29 @@
 #include "app/shell/command_table.h"
 
+#include "app/shell/detection_commands.h"
+#include "app/shell/scan_commands.h"
 #include "app/shell/shell_commands.h"
+#include "app/shell/summary_view.h"
 #include "resources/halvex_rc_ids.h"
 
 namespace {
 
 const CommandEntry kCommandTable[] = {
+    {IDC_SCAN_BUTTON, OnScanCommand},
+    {IDM_SCAN, OnScanCommand},
+    {IDM_SCAN_STOP, OnScanCommand},
+    {IDC_PAUSE_BUTTON, OnPauseCommand},
+    {IDM_PAUSE, OnPauseCommand},
+    {IDC_RESUME_BUTTON, OnResumeCommand},
+    {IDM_RESUME, OnResumeCommand},
+    {IDM_CLOSE_SUMMARY, OnCloseSummaryCommand},
+    {IDM_DELETE_CHECKED, OnDeleteCheckedCommand},
+    {IDM_REPAIR_CHECKED, OnRepairCheckedCommand},
+    {IDM_TOGGLE_CHECK, OnToggleCheckCommand},
+    {IDM_TOGGLE_UNCHECK, OnToggleCheckCommand},
+    {IDM_CHECK_ALL, OnCheckAllCommand},
+    {IDM_REFRESH_SOFT_KEY, OnRefreshSoftKeyCommand},
+    {IDM_CLOSE_DETECTIONS, OnCloseDetectionsCommand},
     {IDC_UPDATE_BUTTON, OnUpdateCommand},
     {IDM_UPDATE, OnUpdateCommand},
     {IDM_FEEDBACK, OnFeedbackCommand},

@@ -10,6 +10,7 @@
 #include "app/shell/resource_text.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/views.h"
 #include "resources/halvex_rc_ids.h"
 #include "shared/virusdb/virus_db.h"
 
@@ -114,12 +115,7 @@ void InvalidateErase(HWND window, int left, int top, int right, int bottom) {
 }  // namespace
 
 HWND CreateMainScreen(HWND main_window) {
-  HRSRC found = FindResourceW(g_shell.resources, MAKEINTRESOURCEW(IDD_MAIN_SCREEN), MAKEINTRESOURCEW(5));
-  HGLOBAL loaded = found ? LoadResource(g_shell.resources, found) : nullptr;
-  const void* dialog_template = loaded ? LockResource(loaded) : nullptr;
-  if (!dialog_template) return nullptr;
-  return CreateDialogIndirectParamW(g_shell.resources, static_cast<LPCDLGTEMPLATEW>(dialog_template), main_window,
-                                    MainScreenProc, 0);
+  return CreateViewDialog(IDD_MAIN_SCREEN, main_window, MainScreenProc, 0);
 }
 
 void SetScanButtonEnabled(bool enabled) { g_scan_button_enabled = enabled; }
@@ -132,7 +128,7 @@ void RefreshMainScreenAfterUpdate() {
     if (HWND scan = GetDlgItem(g_shell.mainScreen, IDC_SCAN_BUTTON)) InvalidateRect(scan, nullptr, TRUE);
 }
 
-void RepaintStatus() {
+void InvalidateStatus() {
   HWND screen = g_shell.mainScreen;
   if (!screen) return;
   const ScreenSize s = GetScreenSize();
@@ -142,7 +138,11 @@ void RepaintStatus() {
     InvalidateErase(screen, 0, 0, static_cast<int>(0.79 * s.w), s.h);
     InvalidateErase(screen, 0, static_cast<int>(0.7 * s.h), s.w, s.h);
   }
-  UpdateWindow(screen);
+}
+
+void RepaintStatus() {
+  InvalidateStatus();
+  if (g_shell.mainScreen) UpdateWindow(g_shell.mainScreen);
 }
 
 void InvalidateProtectionStatus() {

@@ -17,6 +17,9 @@ void RefreshMainScreenAfterUpdate();
 
 // Invalidates, erases and updates the status box and button area.
 void RepaintStatus();
+// Marks the status box and button area for painting without waiting for
+// it; safe from any thread (the scan thread's repaints).
+void InvalidateStatus();
 // Invalidates the protection row of the status box.
 void InvalidateProtectionStatus();
 

@@ -5,6 +5,7 @@
 #include "app/shell/drawing.h"
 #include "app/shell/main_screen.h"
 #include "app/shell/main_screen_art.h"
+#include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"
 
 namespace {
@@ -62,7 +63,7 @@ void DrawBanner(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
   DeleteDC(from);
 }
 
-void DrawFrame(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
+void DrawFrame(HDC dc, const ScreenSize& s, const StatusGeometry& g, const wchar_t* title_text) {
   const int m = g.margin;
   const int frame_top = g.top + g.row / 2 - (s.Landscape() ? 0 : 0);
   const POINT points[] = {{m + static_cast<int>(0.03 * s.w), frame_top},
@@ -77,7 +78,7 @@ void DrawFrame(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
   SelectObject(dc, old);
   DeleteObject(pen);
   RECT title = {m + static_cast<int>(0.04 * s.w), g.top, m + static_cast<int>(0.3 * s.w), g.top + g.row};
-  DrawTextW(dc, g_labels.title, -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(dc, title_text, -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void DrawIdleRows(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
@@ -100,6 +101,30 @@ void DrawIdleRows(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
   DrawTextW(dc, g_labels.lastScan, -1, &label, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   RECT text = {0, g.lastScanY, g.lastScanRight, g.lastScanY + line};
   DrawTextW(dc, g_shell.lastScanText, -1, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+// A running job: its counters in the rows of the box, and the current item
+// below them, three lines tall, broken at words with an ellipsis.
+void DrawProgressRows(HDC dc, const ScreenSize& s, const StatusGeometry& g, const ProgressTexts& texts) {
+  const int split = static_cast<int>((s.Landscape() ? 0.35 : 0.6) * s.w);
+  const int left = static_cast<int>(0.08 * s.w);
+  const std::wstring* rows[][2] = {{&texts.counterLabel, &texts.counter},
+                                   {&texts.detectionsLabel, &texts.detections},
+                                   {&texts.itemLabel, nullptr}};
+  SetTextColor(dc, kBlack);
+  for (int i = 0; i < 3; ++i) {
+    const int y = g.top + g.row * (i + 1);
+    RECT label = {left, y, split, y + g.row};
+    DrawTextW(dc, rows[i][0]->c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (!rows[i][1]) continue;
+    RECT value = {split, y, g.boxRight - 2, y + g.row};
+    DrawTextW(dc, rows[i][1]->c_str(), -1, &value, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  const int top = g.top + 4 * g.row;
+  RECT item = {g.margin + static_cast<int>(0.04 * s.w), top, g.boxRight - 2, top + 3 * metrics.tmHeight};
+  DrawTextW(dc, texts.item.c_str(), -1, &item, DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_WORD_ELLIPSIS | DT_NOPREFIX);
 }
 
 HFONT StatusFont(const StatusGeometry& g, bool bold) {
@@ -131,9 +156,14 @@ void PaintMainScreen(HWND screen) {
   HFONT bold = StatusFont(g, true);
   HFONT normal = StatusFont(g, false);
   HGDIOBJ old_font = SelectObject(memory, bold);
-  DrawFrame(memory, s, g);
+  ProgressTexts progress;
+  const bool scanning = CurrentProgressTexts(&progress);
+  DrawFrame(memory, s, g, scanning ? progress.title.c_str() : g_labels.title);
   SelectObject(memory, normal);
-  if (!g_shell.scanRunning) DrawIdleRows(memory, s, g);
+  if (scanning)
+    DrawProgressRows(memory, s, g, progress);
+  else if (!g_shell.scanRunning)
+    DrawIdleRows(memory, s, g);
   BitBlt(dc, 0, 0, s.w, s.h, memory, 0, 0, SRCCOPY);
   SelectObject(memory, old_font);
   SelectObject(memory, old_bitmap);

@@ -7,6 +7,10 @@
 #include "app/shell/main_screen.h"
 #include "app/shell/main_window_steps.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/detection_commands.h"
+#include "app/shell/scan_commands.h"
+#include "app/shell/scan_completion.h"
+#include "app/shell/scan_session.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/shutdown.h"
@@ -69,6 +73,7 @@ LRESULT OnUpdateSucceeded(HWND, WPARAM wparam, LPARAM lparam) {
     // whole device, which the scan job starts from this target.
     g_shell.firstRun = false;
     CopyText(g_shell.scanTarget, MAX_PATH, L"\\");
+    if (!g_shell.scanRunning) StartScanJob();
   }
   return 0;
 }
@@ -93,7 +98,10 @@ LRESULT OnFeedbackFailed(HWND, WPARAM, LPARAM) {
 }
 
 LRESULT OnFocusCurrentView(HWND, WPARAM, LPARAM) {
-  if (g_shell.mainScreen) SetFocus(g_shell.mainScreen);
+  if (HWND detections = Scan().view.window())
+    SetFocus(detections);
+  else if (g_shell.mainScreen)
+    SetFocus(g_shell.mainScreen);
   return 0;
 }
 
@@ -128,6 +136,8 @@ const WindowHandler kMainWindowHandlers[] = {
     {WM_DESTROY, OnDestroy},
     {WM_COMMAND, OnCommand},
     {WM_SIZE, OnSize},
+    {WM_NOTIFY, OnDetectionNotify},
+    {WM_SCAN_COMPLETE, OnScanComplete},
     {WM_TRAY_CALLBACK, OnTray},
     {WM_UPDATE_CANCELLED, OnUpdateCancelled},
     {WM_UPDATE_SUCCEEDED, OnUpdateSucceeded},
@@ -159,7 +169,7 @@ void LayOutViews(WPARAM size_kind) {
     if (placed.right - placed.left != width || placed.bottom - placed.top != height)
       MoveWindow(g_shell.mainWindow, 0, 0, width, height, TRUE);
   }
-  HWND views[] = {g_shell.mainScreen};
+  HWND views[] = {g_shell.mainScreen, g_shell.summaryView, Scan().view.window()};
   for (HWND view : views)
     if (view) MoveWindow(view, 0, 0, width, height, TRUE);
   if (g_shell.menuBar) MoveWindow(g_shell.menuBar, 0, height, width, MenuBarHeight(), TRUE);

@@ -6,6 +6,7 @@
 #include "app/shell/communication.h"
 #include "app/shell/main_screen.h"
 #include "app/shell/resource_text.h"
+#include "app/shell/scan_session.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/shutdown.h"
@@ -88,6 +89,7 @@ void OnTrayOpenCommand(HWND, UINT, LPARAM, UINT) {
 }
 
 void OnTrayExitCommand(HWND, UINT, LPARAM, UINT) {
+  EndScanJob();
   DeleteTrayIcon();
   DestroyProtectionIcons();
   PostQuitMessage(0);

@@ -1,6 +1,8 @@
 #include "app/shell/shutdown.h"
 
+#include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/summary_view.h"
 #include "app/shell/tray.h"
 
 namespace {
@@ -50,6 +52,8 @@ void RunShutdownSequence() {
   DeleteTrayIcon();
   DestroyProtectionIcons();
   DeleteBackground();
+  EndScanJob();
+  DiscardSummaryView();
   StopScheduleTimer();
   FreeResourceLibrary();
   DestroyMainWindow();

@@ -1,5 +1,6 @@
 // Draws every bitmap and icon of the program: banners, picture buttons,
-// the background strip and the protection icons.
+// the background strip, the protection icons, the scan summary's pictures
+// and the detection rows' icons.
 //
 //   halvex-artwork OUT_DIR FONT.ttf
 #include <cmath>
@@ -170,6 +171,75 @@ bool ProtectionIconFile(bool on, const std::string& path) {
   return WriteIco({&small, &medium, &large}, path);
 }
 
+
+// ---- the scan summary's pictures and the detection rows' icons ----------------
+
+constexpr int kPictureSide = 32;
+
+bool Picture(const std::string& path, Rgb back, const std::function<void(Canvas*)>& draw) {
+  Canvas c(kPictureSide, kPictureSide, back);
+  draw(&c);
+  return WriteBmp(c, path);
+}
+
+// An envelope: the stored text messages.
+void MessagesPicture(Canvas* c) {
+  c->Fill(RoundRect(3, 8, 29, 25, 2), kBlue);
+  c->Fill(RoundRect(5, 10, 27, 23, 1), kWhite);
+  c->Fill(Union(Segment(5, 10, 16, 18, 1.2), Segment(16, 18, 27, 10, 1.2)), kBlue);
+}
+
+// A page with a folded corner: the files.
+void FilesPicture(Canvas* c) {
+  c->Fill(Polygon({{8, 3}, {20, 3}, {25, 8}, {25, 29}, {8, 29}}), Rgb{70, 96, 140});
+  c->Fill(Polygon({{10, 5}, {19, 5}, {23, 9}, {23, 27}, {10, 27}}), kWhite);
+  for (int i = 0; i < 4; ++i) c->Fill(Segment(12, 12 + 4 * i, 21, 12 + 4 * i, 0.8), Rgb{70, 96, 140});
+}
+
+// A round bug with legs: the viruses found.
+void VirusPicture(Canvas* c) {
+  Shape legs = Segment(4, 16, 28, 16, 1.1);
+  for (int i = 0; i < 4; ++i) {
+    const double a = i * kPi / 4 + kPi / 8;
+    legs = Union(legs, Segment(16 - std::cos(a) * 13, 16 - std::sin(a) * 13, 16 + std::cos(a) * 13,
+                               16 + std::sin(a) * 13, 1.1));
+  }
+  c->Fill(legs, kRed);
+  c->Fill(Circle(16, 16, 8.5), kRed);
+  c->Fill(Circle(13, 13, 2.2), kWhite, 0.8);
+}
+
+const Rgb kRowBack{202, 166, 119};  // the detection list's background
+
+void Box(Canvas* c) {
+  c->Fill(RoundRect(5, 5, 27, 27, 3), Rgb{60, 60, 60});
+  c->Fill(RoundRect(7, 7, 25, 25, 2), kWhite);
+}
+
+void UncheckedIcon(Canvas* c) { Box(c); }
+void CheckedIcon(Canvas* c) {
+  Box(c);
+  c->Fill(CheckMark(6, 5, 21, 1.8), kGreen);
+}
+void DeletedIcon(Canvas* c) {
+  c->Fill(Circle(16, 16, 12), kRed);
+  c->Fill(Union(Segment(11, 11, 21, 21, 2), Segment(21, 11, 11, 21, 2)), kWhite);
+}
+void RepairedIcon(Canvas* c) {
+  c->Fill(Circle(16, 16, 12), kGreen);
+  c->Fill(CheckMark(7, 6, 19, 1.9), kWhite);
+}
+
+bool ScanPictures(const std::string& out) {
+  return Picture(out + "summary_messages.bmp", kWhite, MessagesPicture) &&
+         Picture(out + "summary_files.bmp", kWhite, FilesPicture) &&
+         Picture(out + "summary_viruses.bmp", kWhite, VirusPicture) &&
+         Picture(out + "row_unchecked.bmp", kRowBack, UncheckedIcon) &&
+         Picture(out + "row_checked.bmp", kRowBack, CheckedIcon) &&
+         Picture(out + "row_deleted.bmp", kRowBack, DeletedIcon) &&
+         Picture(out + "row_repaired.bmp", kRowBack, RepairedIcon);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,7 +266,7 @@ int main(int argc, char** argv) {
             DisabledButton(&text, update, out + "button_update_disabled.bmp") &&
             ButtonStrip(&text, pause, out + "button_pause.bmp") && ButtonStrip(&text, resume, out + "button_resume.bmp") &&
             BackgroundStrip(out + "background_strip.bmp") && ProtectionIconFile(true, out + "protection_on.ico") &&
-            ProtectionIconFile(false, out + "protection_off.ico");
+            ProtectionIconFile(false, out + "protection_off.ico") && ScanPictures(out);
   if (!ok) std::fprintf(stderr, "cannot write the artwork into %s\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, ProtectionToggledTwiceLeavesWordZeroAsItWas) {
   EXPECT_EQ(records[1], "106 Change settings");
 }
 
-TEST_F(MainWindowTest, UpdateSucceededOnFirstRunRecordsSuccessAndStartsNothing) {
+TEST_F(MainWindowTest, UpdateSucceededOnFirstRunRecordsSuccessAndScansTheWholeDevice) {
   ConfigImage config;
   config.word0 = kFirstRunBit;
   config.due = {0, 0, 1, 1, 2001};
@@ -80,13 +80,18 @@ TEST_F(MainWindowTest, UpdateSucceededOnFirstRunRecordsSuccessAndStartsNothing) 
   GetLocalTime(&now);
   Send(WM_USER + 5, 1, 1);
   const auto records = NewestLogRecords(3);
-  ASSERT_GE(records.size(), 2u);
-  EXPECT_EQ(records[0], "111 Updating succeeded");
-  EXPECT_EQ(records[1], "123 Downloading succeeded");
+  ASSERT_GE(records.size(), 3u);
+  EXPECT_EQ(records[0], "103 Virus scan") << "the first update is followed by a scan";
+  EXPECT_EQ(records[1], "111 Updating succeeded");
+  EXPECT_EQ(records[2], "123 Downloading succeeded");
   EXPECT_FALSE(g_shell.outOfDate);
   EXPECT_FALSE(g_shell.firstRun);
-  EXPECT_FALSE(g_shell.scanRunning);
+  EXPECT_TRUE(g_shell.scanRunning);
   EXPECT_EQ(std::wstring(g_shell.scanTarget), L"\\");
+  for (int i = 0; i < 1500 && g_shell.scanRunning; ++i) PumpMessages(20);
+  EXPECT_FALSE(g_shell.scanRunning) << "the scan ends by itself";
+  Send(WM_USER + 5, 1, 0);
+  EXPECT_NE(NewestLogRecords(1)[0], "103 Virus scan") << "only the first update of a start scans";
   std::string bytes;
   ASSERT_TRUE(ReadConfigBytes(&bytes));
   const ScheduleTime due = ConfigTime(bytes, kDefinitionsDueOffset);

@@ -1,0 +1,94 @@
+#include "app/shell/detection_commands.h"
+
+#include <vector>
+
+#include "app/shell/menu_bar.h"
+#include "app/shell/scan_session.h"
+#include "app/shell/shell_state.h"
+#include "app/shell/views.h"
+#include "platform/aygshell/aygshell.h"
+#include "resources/halvex_rc_ids.h"
+
+namespace {
+
+bool ViewOpen() { return Scan().view.window() != nullptr; }
+
+std::vector<StoredMessage>& InfectedMessages() {
+  static std::vector<StoredMessage> none;
+  ScanSession& session = Scan();
+  return session.job ? session.job->infectedMessages() : none;
+}
+
+// The repair builds each cabinet in the temporary folder first.
+std::wstring TemporaryFolder() {
+  const std::wstring folder = std::wstring(g_shell.programFolder) + L"HXTemp\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+}  // namespace
+
+bool ShowDetectionView(uint32_t count) {
+  ScanSession& session = Scan();
+  if (!session.view.Create(g_shell.mainWindow, g_shell.resources, GetSystemMetrics(SM_CXSCREEN), FullScreenHeight(),
+                           session.actionsHost, session.detections, session.rows))
+    return false;
+  ReplaceCurrentMenuBar(g_shell.mainWindow, IDM_DETECTIONS_MENU_BAR);
+  session.view.Show(count);
+  session.actionsHost.SetSoftKeyLabel(session.view.SoftKeyLabelForFocusedRow());
+  CoverMainScreen();
+  SetFocus(session.view.window());
+  return true;
+}
+
+void DeleteAllDetections() {
+  ScanSession& session = Scan();
+  if (!ViewOpen()) return;
+  CheckAll(session.actionsHost, session.rows);
+  session.actionsHost.owner = nullptr;
+  DeleteChecked(session.actionsHost, session.detections, session.rows, InfectedMessages());
+}
+
+void CloseDetections() {
+  if (!ViewOpen()) return;
+  Scan().view.Destroy();
+  FreeFinishedJob();
+  ReturnToMainScreen();
+}
+
+void OnDeleteCheckedCommand(HWND window, UINT, LPARAM, UINT) {
+  ScanSession& session = Scan();
+  if (!ViewOpen()) return;
+  session.actionsHost.owner = window;
+  DeleteChecked(session.actionsHost, session.detections, session.rows, InfectedMessages());
+}
+
+void OnRepairCheckedCommand(HWND window, UINT, LPARAM, UINT) {
+  ScanSession& session = Scan();
+  if (!ViewOpen()) return;
+  session.actionsHost.owner = window;
+  RepairChecked(session.actionsHost, session.detections, session.rows, TemporaryFolder());
+  SetFocus(session.view.window());
+}
+
+void OnToggleCheckCommand(HWND, UINT, LPARAM, UINT) {
+  ScanSession& session = Scan();
+  const int row = session.view.FocusedRow();
+  if (row >= 0) ToggleRow(session.actionsHost, session.rows, static_cast<uint32_t>(row));
+}
+
+void OnCheckAllCommand(HWND, UINT, LPARAM, UINT) {
+  if (ViewOpen()) CheckAll(Scan().actionsHost, Scan().rows);
+}
+
+void OnRefreshSoftKeyCommand(HWND, UINT, LPARAM, UINT) {
+  if (ViewOpen()) Scan().actionsHost.SetSoftKeyLabel(Scan().view.SoftKeyLabelForFocusedRow());
+}
+
+void OnCloseDetectionsCommand(HWND, UINT, LPARAM, UINT) { CloseDetections(); }
+
+LRESULT OnDetectionNotify(HWND, WPARAM, LPARAM lparam) {
+  LRESULT result = 0;
+  Scan().view.OnNotify(reinterpret_cast<const NMHDR*>(lparam), &result);
+  return result;
+}

@@ -1,0 +1,92 @@
+// The scan job of HalvexPPC's main window and what it leaves behind until
+// the next job starts: the detection list, the per-row state of the
+// detection view, the message store object that holds the infected
+// messages, and the view itself.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "app/messaging/csms.h"
+#include "app/scanning/job/scan_job.h"
+#include "app/scanning/results/detection_actions.h"
+#include "app/scanning/results/detection_view.h"
+
+// The main window's ScanJobHost: the shared log, the resource library's
+// strings, repaints of the main screen's status box, the device's message
+// store, and the completion message sent to the main window.
+class CMainWindowScanHost : public ScanJobHost {
+ public:
+  void Log(int code, const std::wstring& text) override;
+  std::wstring String(UINT id) override;
+  void ProgressChanged() override;
+  void ListMessages(std::vector<StoredMessage>* messages) override;
+  void ReleaseMessage(uintptr_t handle) override;
+  void StoreLastScan(const std::wstring& text) override;
+  void Completed(ScanSummary* summary) override;
+
+  // The finish time the job reported (read on the UI thread after the
+  // completion message).
+  const std::wstring& lastScan() const { return last_scan_; }
+  // True once the completion message has been taken (or could not be sent).
+  bool completionDelivered() const { return delivered_; }
+  void ResetDelivery() { delivered_ = false; }
+
+ private:
+  std::wstring last_scan_;
+  std::atomic<bool> delivered_{false};
+};
+
+// The detection view's host: the log, strings, information boxes owned by
+// `owner` (none when null), the menu bar's left soft key, the view's rows and
+// the message store. The real-time monitor is not part of this program yet:
+// it reads as off.
+class CShellDetectionHost : public DetectionActionsHost {
+ public:
+  HWND owner = nullptr;
+
+  void Log(int code, const std::wstring& text) override;
+  std::wstring String(UINT id) override;
+  void Inform(UINT text_id, UINT caption_id) override;
+  void SetSoftKeyLabel(UINT id) override;
+  void RedrawRows() override;
+  bool DeleteMessage(uintptr_t handle) override;
+  bool MonitorIsOn() override { return false; }
+  void MonitorOff() override {}
+  void MonitorOn() override {}
+};
+
+struct ScanSession {
+  CMainWindowScanHost host;
+  CShellDetectionHost actionsHost;
+  DetectionList detections;
+  DetectionRows rows;
+  std::unique_ptr<CSMS> sms;  // null when the message store cannot be opened
+  std::unique_ptr<CScanJob> job;
+  CDetectionView view;
+  bool scheduledStart = false;     // the scheduler started the job
+  bool cardRescanPending = false;  // the storage-card prompt asked for a new job
+  bool shuttingDown = false;
+};
+
+ScanSession& Scan();
+
+// Ends a running job (for the shutdown sequence): stops it, lets its
+// completion message through and waits for its thread. Then frees what the
+// last job left (FreeFinishedJob).
+void EndScanJob();
+
+// Frees the finished job's data: the detection rows, the infected-cabinet
+// bookkeeping, the infected messages (released through the message store)
+// and the message store object. The job's thread has ended.
+void FreeFinishedJob();
+
+// The progress texts of the running job for the status box, or false when no
+// job runs.
+struct ProgressTexts {
+  std::wstring title, counterLabel, counter, detectionsLabel, detections, itemLabel, item;
+};
+bool CurrentProgressTexts(ProgressTexts* texts);

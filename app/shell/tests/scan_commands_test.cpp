@@ -1,0 +1,259 @@
+// Scan jobs started through the main window's commands, their completion
+// step, and the detection view's commands on what they found.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/scanning/cab/tests/cab_builder.h"
+#include "app/shell/menu_bar.h"
+#include "app/shell/resource_text.h"
+#include "app/shell/scan_session.h"
+#include "app/shell/shell_state.h"
+#include "app/shell/summary_view.h"
+#include "app/shell/tests/scan_fixture.h"
+#include "resources/halvex_rc_ids.h"
+#include "shared/virusdb/shared_store_lock.h"
+#include "testsupport/test_support.h"
+
+namespace shelltest {
+namespace {
+
+constexpr uint16_t kExtractCabinets = 1u << 8;  // word 1: archives index 1 (301)
+constexpr uint16_t kAutoDelete = 1u << 14;      // word 1: scan handling index 1 (401)
+
+std::string Noise(size_t size, uint32_t seed) { return cabtest::NoiseBytes(size, seed); }
+
+bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool Contains(const std::vector<std::string>& records, const std::string& a, const std::string& b) {
+  return std::any_of(records.begin(), records.end(), [&](const std::string& r) {
+    return r.find(a) != std::string::npos && r.find(b) != std::string::npos;
+  });
+}
+
+class ScanCommandsTest : public ScanFixture {
+ protected:
+  const std::wstring sms_text_ = L"Free ringtone! Reply YES to get it now at the special price today only";
+
+  // A folder of clean files only.
+  void PlantCleanFolder(const wchar_t* folder, int files) {
+    CreateDirectoryW(folder, nullptr);
+    for (int i = 0; i < files; ++i)
+      Plant(std::wstring(folder) + L"\\clean" + std::to_wstring(i) + L".exe", Noise(3000, 500 + i), nullptr);
+  }
+};
+
+TEST_F(ScanCommandsTest, WholeDeviceScanByCommandFindsEveryPlantedItemAndActsOnThem) {
+  CreateDirectoryW(L"\\HxTree", nullptr);
+  CreateDirectoryW(L"\\HxTree\\sub", nullptr);
+  Plant(L"\\HxTree\\setup.EXE", Noise(5000, 1), u"Trojan.Setup");
+  Plant(L"\\HxTree\\sub\\mydll", Noise(2048, 2), u"Worm.NoDot");
+  Plant(L"\\HxTree\\readme.txt", Noise(3000, 3), u"Text.Readme");  // not an executable: not scanned
+  Plant(L"\\HxTree\\lib.dll", Noise(4096, 4), nullptr);
+  Plant(L"\\Storage Card\\card.exe", Noise(2049, 5), u"Card.Virus");
+  const std::string m1 = Noise(2100, 10), m2 = Noise(3000, 11), m3 = Noise(2500, 12);
+  cabtest::Cabinet cab;
+  cab.folders.push_back(cabtest::StoredFolder(m1 + m2 + m3, 32768));
+  cab.files = cabtest::Files({2100, 3000, 2500});
+  Plant(L"\\HxTree\\payload", cabtest::Build(cab), nullptr);
+  RecordSignature(m2, u"Cab.Member");
+  StoreMessage(L"See you at eight", nullptr);
+  StoreMessage(sms_text_, u"SMS.Ringtone");
+  ConfigImage config;
+  config.word1 = kExtractCabinets;
+  StartShell(config);
+
+  Command(IDC_SCAN_BUTTON);
+  EXPECT_TRUE(g_shell.scanRunning);
+  EXPECT_TRUE(MenuBarHas(IDM_PAUSE)) << "menu bar 115 while scanning";
+  EXPECT_TRUE(Visible(IDC_PAUSE_BUTTON));
+  EXPECT_FALSE(Visible(IDC_SETTINGS_BUTTON));
+  EXPECT_FALSE(Enabled(IDC_UPDATE_BUTTON));
+  EXPECT_EQ(NewestLogRecords(1), std::vector<std::string>{"103 Virus scan"});
+  WaitForScanEnd();
+
+  const std::map<std::wstring, uint32_t> expected = {
+      {L"SMS.Ringtone@Inbox", kDetectionTextMessage},
+      {L"Trojan.Setup@\\HxTree\\setup.EXE", kDetectionFile},
+      {L"Worm.NoDot@\\HxTree\\sub\\mydll", kDetectionFile},
+      {L"Card.Virus@\\Storage Card\\card.exe", kDetectionFile},
+      {L"Cab.Member@\\HxTree\\payload", kDetectionCabinetMember},
+  };
+  EXPECT_EQ(Rows(), expected) << "every planted item and no clean file";
+  const auto found = LogRecordsOfLastScan(104);
+  EXPECT_EQ(found.size(), 5u);
+  EXPECT_TRUE(Contains(found, "\\HxTree\\setup.EXE", "Trojan.Setup"));
+  EXPECT_TRUE(Contains(found, "\\Storage Card\\card.exe", "Card.Virus"));
+  EXPECT_TRUE(Contains(found, "\\HxTree\\payload", "Cab.Member"));
+  EXPECT_TRUE(Contains(found, "Inbox", "SMS.Ringtone"));
+
+  std::string bytes;
+  ASSERT_TRUE(ReadConfigBytes(&bytes));
+  std::wstring stored;
+  for (size_t i = 0; i < 19; ++i) stored += static_cast<wchar_t>(ConfigWord(bytes, 34 + 2 * i));
+  EXPECT_EQ(stored, std::wstring(g_shell.lastScanText));
+  EXPECT_EQ(stored.size(), 19u);
+  EXPECT_EQ(stored[4], L'-');
+  EXPECT_EQ(stored[13], L':');
+
+  // The detection view: its rows through the list's callbacks, menu bar 113.
+  ASSERT_NE(Scan().view.window(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(g_shell.mainScreen));
+  EXPECT_TRUE(MenuBarHas(IDM_DELETE_CHECKED));
+  EXPECT_EQ(ListView_GetItemCount(Scan().view.window()), 5);
+  EXPECT_EQ(CellText(0, 0), L"1. SMS.Ringtone");
+  EXPECT_EQ(CellText(0, 1), L"Inbox");
+
+  // Repair the cabinet's row, then delete everything else.
+  int cabinet_row = -1;
+  for (uint32_t i = 0; i < Scan().detections.count(); ++i)
+    if (Scan().detections.status(i) == kDetectionCabinetMember) cabinet_row = static_cast<int>(i);
+  ASSERT_GE(cabinet_row, 0);
+  FocusRow(cabinet_row);
+  Command(IDM_TOGGLE_CHECK, g_shell.mainWindow);
+  EXPECT_EQ(Scan().rows.checkedCount, 1u);
+  Command(IDM_REPAIR_CHECKED, g_shell.mainWindow);
+  EXPECT_EQ(Scan().rows.handling[cabinet_row], kRowRepaired);
+  std::string repaired;
+  ASSERT_TRUE(testsupport::ReadFile("\\HxTree\\payload", &repaired));
+  EXPECT_EQ(repaired, cabtest::Build([&] {
+              cabtest::Cabinet zeroed = cab;
+              zeroed.folders[0] = cabtest::StoredFolder(m1 + std::string(3000, '\0') + m3, 32768);
+              return zeroed;
+            }()));
+  EXPECT_EQ(LogRecordsOfLastScan(109).size(), 1u);
+
+  Command(IDM_CHECK_ALL, g_shell.mainWindow);
+  Command(IDM_DELETE_CHECKED, g_shell.mainWindow);
+  EXPECT_FALSE(Exists(L"\\HxTree\\setup.EXE"));
+  EXPECT_FALSE(Exists(L"\\HxTree\\sub\\mydll"));
+  EXPECT_FALSE(Exists(L"\\Storage Card\\card.exe"));
+  EXPECT_TRUE(Exists(L"\\HxTree\\payload")) << "a repaired cabinet is not deleted";
+  EXPECT_TRUE(Exists(L"\\HxTree\\lib.dll"));
+  EXPECT_EQ(InboxCount(), 1u) << "the infected message is gone";
+  EXPECT_EQ(LogRecordsOfLastScan(107).size(), 4u);
+
+  Command(IDM_CLOSE_DETECTIONS, g_shell.mainWindow);
+  EXPECT_EQ(Scan().view.window(), nullptr);
+  EXPECT_EQ(Scan().job, nullptr) << "the job's data are freed";
+  EXPECT_TRUE(IsWindowVisible(g_shell.mainScreen));
+  EXPECT_TRUE(MenuBarHas(IDM_SCAN_FOLDER)) << "menu bar 103 again";
+}
+
+TEST_F(ScanCommandsTest, CleanFolderShowsTheSummaryUntilItIsClosed) {
+  PlantCleanFolder(L"\\HxClean", 3);
+  Plant(L"\\HxClean\\notes.txt", Noise(100, 9), nullptr);
+  StartShell(ConfigImage{});
+  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxClean");
+  Command(IDM_SCAN, g_shell.mainWindow);
+  WaitForScanEnd();
+
+  const ScanSummary* counts = SummaryViewCounts();
+  ASSERT_NE(counts, nullptr) << "the summary view is open";
+  EXPECT_STREQ(counts->filesScanned, L"3");
+  EXPECT_STREQ(counts->messagesScanned, L"0");
+  EXPECT_STREQ(counts->detectionCount, L"0");
+  EXPECT_TRUE(MenuBarHas(IDM_CLOSE_SUMMARY)) << "menu bar 111";
+  EXPECT_FALSE(IsWindowVisible(g_shell.mainScreen));
+  EXPECT_TRUE(Visible(IDC_SETTINGS_BUTTON)) << "idle controls are back";
+  EXPECT_FALSE(Visible(IDC_PAUSE_BUTTON));
+  EXPECT_TRUE(Enabled(IDC_SCAN_BUTTON));
+  EXPECT_TRUE(Enabled(IDC_UPDATE_BUTTON));
+
+  Command(IDM_CLOSE_SUMMARY, g_shell.summaryView);
+  EXPECT_EQ(g_shell.summaryView, nullptr);
+  EXPECT_EQ(SummaryViewCounts(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(g_shell.mainScreen));
+  EXPECT_TRUE(MenuBarHas(IDM_SCAN_FOLDER));
+}
+
+// The test holds the store, so the scan thread waits in its first matcher
+// call: the pause takes hold there, and a stop ends the job after that item.
+TEST_F(ScanCommandsTest, PauseResumeAndStopThroughTheCommands) {
+  PlantCleanFolder(L"\\HxMany", 30);
+  StartShell(ConfigImage{});
+  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxMany");
+  auto first_call = std::make_unique<CStoreCall>(SharedStoreLock());
+  Command(IDC_SCAN_BUTTON);
+  Command(IDC_PAUSE_BUTTON);
+  EXPECT_TRUE(MenuBarHas(IDM_RESUME)) << "menu bar 116 while paused";
+  EXPECT_TRUE(Visible(IDC_RESUME_BUTTON));
+  EXPECT_FALSE(Visible(IDC_PAUSE_BUTTON));
+  first_call.reset();
+  for (int i = 0; i < 500 && !SharedStoreLock().scan_parked(); ++i) Sleep(10);
+  ASSERT_TRUE(SharedStoreLock().scan_parked());
+  { CStoreCall incoming_check(SharedStoreLock()); }  // a paused scan keeps nobody waiting
+
+  auto second_call = std::make_unique<CStoreCall>(SharedStoreLock());
+  Command(IDC_RESUME_BUTTON);
+  EXPECT_TRUE(MenuBarHas(IDM_PAUSE)) << "menu bar 115 again";
+  EXPECT_TRUE(Visible(IDC_PAUSE_BUTTON));
+  EXPECT_FALSE(Scan().job->paused());
+  Command(IDM_PAUSE, g_shell.mainWindow);
+  Command(IDM_SCAN_STOP, g_shell.mainWindow);  // stops a paused job
+  EXPECT_FALSE(Enabled(IDC_SCAN_BUTTON));
+  EXPECT_FALSE(Enabled(IDC_RESUME_BUTTON));
+  second_call.reset();
+  WaitForScanEnd();
+
+  const ScanSummary* counts = SummaryViewCounts();
+  ASSERT_NE(counts, nullptr);
+  EXPECT_STREQ(counts->filesScanned, L"1") << "the job ended after its current item";
+  EXPECT_TRUE(Enabled(IDC_SCAN_BUTTON));
+}
+
+TEST_F(ScanCommandsTest, AutoDeleteRemovesEveryDetectionAtTheEnd) {
+  CreateDirectoryW(L"\\HxAuto", nullptr);
+  const wchar_t* infected[] = {L"\\HxAuto\\a.exe", L"\\HxAuto\\b.exe", L"\\HxAuto\\c.dll"};
+  for (int i = 0; i < 3; ++i) Plant(infected[i], Noise(2500, 40 + i), u"Auto.Virus");
+  Plant(L"\\HxAuto\\clean.exe", Noise(2500, 50), nullptr);
+  ConfigImage config;
+  config.word1 = kAutoDelete;
+  StartShell(config);
+  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxAuto");
+  Command(IDM_SCAN, g_shell.mainWindow);
+  WaitForScanEnd();
+
+  for (const wchar_t* path : infected) EXPECT_FALSE(Exists(path));
+  EXPECT_TRUE(Exists(L"\\HxAuto\\clean.exe"));
+  ASSERT_EQ(Scan().rows.size(), 3u);
+  for (uint32_t row = 0; row < 3; ++row) {
+    EXPECT_EQ(Scan().rows.handling[row], kRowDeleted) << row;
+    EXPECT_EQ(CellText(static_cast<int>(row), 1), ResString(40093)) << row;
+  }
+  EXPECT_EQ(LogRecordsOfLastScan(107).size(), 3u);
+}
+
+TEST_F(ScanCommandsTest, AMessageRowIsDeletedFromTheStoreAndLetGo) {
+  PlantCleanFolder(L"\\HxMsg", 1);
+  StoreMessage(sms_text_, u"SMS.Ringtone");
+  StartShell(ConfigImage{});
+  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxMsg");
+  Command(IDM_SCAN, g_shell.mainWindow);
+  WaitForScanEnd();
+  ASSERT_EQ(Scan().detections.count(), 1u);
+  ASSERT_EQ(Scan().detections.status(0), kDetectionTextMessage);
+
+  FocusRow(0);
+  Command(IDM_TOGGLE_CHECK, g_shell.mainWindow);
+  TBBUTTON left = {};
+  ASSERT_TRUE(SendMessageW(g_shell.menuBar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&left)));
+  EXPECT_EQ(left.idCommand, IDM_TOGGLE_UNCHECK) << "the soft key now unchecks";
+  Command(IDM_DELETE_CHECKED, g_shell.mainWindow);
+  EXPECT_EQ(InboxCount(), 0u);
+  EXPECT_EQ(CellText(0, 1), ResString(40093));
+  EXPECT_EQ(NewestLogRecords(1), std::vector<std::string>{"107 Deleted Inbox (SMS.Ringtone)"});
+  ASSERT_EQ(Scan().job->infectedMessages().size(), 1u);
+  EXPECT_EQ(Scan().job->infectedMessages()[0].handle, 0u) << "the deleted message is let go";
+
+  Command(IDM_CLOSE_DETECTIONS, g_shell.mainWindow);
+  EXPECT_EQ(Scan().job, nullptr);
+  EXPECT_EQ(Scan().sms, nullptr) << "the message store object goes with the results";
+}
+
+}  // namespace
+}  // namespace shelltest
