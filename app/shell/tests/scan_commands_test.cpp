@@ -206,6 +206,31 @@ TEST_F(ScanCommandsTest, PauseResumeAndStopThroughTheCommands) {
   EXPECT_TRUE(Enabled(IDC_SCAN_BUTTON));
 }
 
+// The left soft key of the paused menu bar resumes the job; the bar that
+// was pressed goes away inside its own click.
+TEST_F(ScanCommandsTest, PressingTheResumeSoftKeyReplacesItsOwnMenuBar) {
+  PlantCleanFolder(L"\\HxKeys", 5);
+  StartShell(ConfigImage{});
+  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxKeys");
+  auto hold = std::make_unique<CStoreCall>(SharedStoreLock());
+  Command(IDC_SCAN_BUTTON);
+  Command(IDC_PAUSE_BUTTON);
+  HWND paused_bar = g_shell.menuBar;
+  RECT key = {};
+  ASSERT_TRUE(SendMessageW(paused_bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&key)));
+  const LPARAM at = MAKELPARAM((key.left + key.right) / 2, (key.top + key.bottom) / 2);
+  SendMessageW(paused_bar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(paused_bar, WM_LBUTTONUP, 0, at);
+  PumpMessages(50);
+  EXPECT_FALSE(IsWindow(paused_bar));
+  EXPECT_TRUE(MenuBarHas(IDM_PAUSE)) << "menu bar 115 after the resume key";
+  EXPECT_FALSE(Scan().job->paused());
+  hold.reset();
+  WaitForScanEnd();
+  ASSERT_NE(SummaryViewCounts(), nullptr);
+  EXPECT_STREQ(SummaryViewCounts()->filesScanned, L"5");
+}
+
 TEST_F(ScanCommandsTest, AutoDeleteRemovesEveryDetectionAtTheEnd) {
   CreateDirectoryW(L"\\HxAuto", nullptr);
   const wchar_t* infected[] = {L"\\HxAuto\\a.exe", L"\\HxAuto\\b.exe", L"\\HxAuto\\c.dll"};
