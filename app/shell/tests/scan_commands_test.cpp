@@ -45,6 +45,17 @@ class ScanCommandsTest : public ScanFixture {
     for (int i = 0; i < files; ++i)
       Plant(std::wstring(folder) + L"\\clean" + std::to_wstring(i) + L".exe", Noise(3000, 500 + i), nullptr);
   }
+
+  // Starts a scan of a clean folder while the test holds the store, so the
+  // scan thread waits in its first matcher call; returns the held call.
+  std::unique_ptr<CStoreCall> StartHeldScan(const wchar_t* folder, int files) {
+    PlantCleanFolder(folder, files);
+    StartShell(ConfigImage{});
+    CopyText(g_shell.scanTarget, MAX_PATH, folder);
+    auto hold = std::make_unique<CStoreCall>(SharedStoreLock());
+    Command(IDC_SCAN_BUTTON);
+    return hold;
+  }
 };
 
 TEST_F(ScanCommandsTest, WholeDeviceScanByCommandFindsEveryPlantedItemAndActsOnThem) {
@@ -171,14 +182,10 @@ TEST_F(ScanCommandsTest, CleanFolderShowsTheSummaryUntilItIsClosed) {
   EXPECT_TRUE(MenuBarHas(IDM_SCAN_FOLDER));
 }
 
-// The test holds the store, so the scan thread waits in its first matcher
-// call: the pause takes hold there, and a stop ends the job after that item.
+// The pause takes hold in the first matcher call, and a stop ends the job
+// after that item.
 TEST_F(ScanCommandsTest, PauseResumeAndStopThroughTheCommands) {
-  PlantCleanFolder(L"\\HxMany", 30);
-  StartShell(ConfigImage{});
-  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxMany");
-  auto first_call = std::make_unique<CStoreCall>(SharedStoreLock());
-  Command(IDC_SCAN_BUTTON);
+  auto first_call = StartHeldScan(L"\\HxMany", 30);
   Command(IDC_PAUSE_BUTTON);
   EXPECT_TRUE(MenuBarHas(IDM_RESUME)) << "menu bar 116 while paused";
   EXPECT_TRUE(Visible(IDC_RESUME_BUTTON));
@@ -209,11 +216,7 @@ TEST_F(ScanCommandsTest, PauseResumeAndStopThroughTheCommands) {
 // The left soft key of the paused menu bar resumes the job; the bar that
 // was pressed goes away inside its own click.
 TEST_F(ScanCommandsTest, PressingTheResumeSoftKeyReplacesItsOwnMenuBar) {
-  PlantCleanFolder(L"\\HxKeys", 5);
-  StartShell(ConfigImage{});
-  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxKeys");
-  auto hold = std::make_unique<CStoreCall>(SharedStoreLock());
-  Command(IDC_SCAN_BUTTON);
+  auto hold = StartHeldScan(L"\\HxKeys", 5);
   Command(IDC_PAUSE_BUTTON);
   HWND paused_bar = g_shell.menuBar;
   RECT key = {};
