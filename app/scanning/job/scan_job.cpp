@@ -26,11 +26,17 @@ std::wstring Cut(const std::wstring& text, size_t units) { return text.size() > 
 
 // wsprintf with up to three texts; a format with fewer conversions ignores
 // the rest. Output is cut at 1,023 units (wsprintf's own bound).
+// One format serves files (two texts) and messages (three): a file's text
+// loses the blanks the empty third one leaves at its end.
 std::wstring FormatTexts(const std::wstring& format, const std::wstring& a, const std::wstring& b,
                          const std::wstring& c = L"") {
   wchar_t out[1025];
   wsprintfW(out, format.c_str(), a.c_str(), b.c_str(), c.c_str());
-  return out;
+  std::wstring text(out);
+  if (c.empty()) {
+    while (!text.empty() && text.back() == L' ') text.pop_back();
+  }
+  return text;
 }
 
 std::wstring MessagePreview(const std::wstring& body) {

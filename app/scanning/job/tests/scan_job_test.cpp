@@ -195,7 +195,7 @@ TEST_F(ScanJobTest, FolderScanFindsSelectedFilesCabinetMembersAndMessages) {
                       std::make_pair(104, L"Inbox: SMS.Ringtone " + sms_text.substr(0, 59) + L"...")),
             host.logs.end());
   EXPECT_NE(std::find(host.logs.begin(), host.logs.end(),
-                      std::make_pair(104, std::wstring(L"\\ScanTree\\payload: Cab.Member "))),
+                      std::make_pair(104, std::wstring(L"\\ScanTree\\payload: Cab.Member"))),
             host.logs.end());
   EXPECT_EQ(host.last_scan.size(), 19u);
   // Members are deleted from the temporary folder after their scan.
