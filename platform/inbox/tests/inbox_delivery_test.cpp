@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "SMSModule/SetupHalvexSMSF/HalvexSMSF/sms_handoff.h"
+#include "SMSModule/SetupHalvexSMSF/HalvexSMSF/tests/stand_in_halvexppc.h"
 #include "platform/mapi/tests/mapi_fixture.h"
 
 namespace {
@@ -31,16 +33,8 @@ std::wstring Installed(const wchar_t* device_path, const char* built) {
   return GetFileAttributesW(device_path) != INVALID_FILE_ATTRIBUTES ? device_path : BuiltFile(built);
 }
 
-LRESULT g_answer = 0;
-SmsHandOffTexts g_received;
-int g_handoffs = 0;
-
-LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message != WM_COPYDATA) return DefWindowProcW(window, message, wparam, lparam);
-  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-  ++g_handoffs;
-  return DecodeSmsHandOff(data->dwData, data->lpData, data->cbData, &g_received) ? g_answer : 0;
-}
+using standin::g_handoffs;
+using standin::g_received;
 
 class InboxTest : public mapitest::StoreTest {
  protected:
@@ -59,7 +53,7 @@ class InboxTest : public mapitest::StoreTest {
     OpenFolder(u"Inbox", &inbox_);
   }
   void TearDown() override {
-    if (window_) DestroyWindow(window_);
+    window_.reset();
     if (library_) {
       reinterpret_cast<NoArgsFn>(GetProcAddress(library_, "DllUnregisterServer"))();
       FreeLibrary(library_);
@@ -68,15 +62,8 @@ class InboxTest : public mapitest::StoreTest {
   }
 
   void StandIn(LRESULT answer) {
-    g_answer = answer;
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = StandInProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"HalvexPPC";
-    RegisterClassW(&wc);
-    window_ = CreateWindowW(L"HalvexPPC", L"Halvex Anti-Virus", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                            wc.hInstance, nullptr);
-    ASSERT_NE(window_, nullptr);
+    window_ = std::make_unique<standin::StandInWindow>(answer);
+    ASSERT_TRUE(window_->made());
   }
 
   // Runs inbox.exe, answering the window's messages until it ends.
@@ -108,7 +95,7 @@ class InboxTest : public mapitest::StoreTest {
 
   std::wstring inbox_exe_;
   HMODULE library_ = nullptr;
-  HWND window_ = nullptr;
+  std::unique_ptr<standin::StandInWindow> window_;
   mapitest::Ref<IMAPIFolder> inbox_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SMSModule/SetupHalvexSMSF/HalvexSMSF/sms_handoff.h"
+#include "SMSModule/SetupHalvexSMSF/HalvexSMSF/tests/stand_in_halvexppc.h"
 #include "platform/inbox/mail_rule.h"
 #include "platform/mapi/tests/mapi_fixture.h"
 
@@ -147,38 +148,9 @@ TEST_F(PluginTest, RegistrationWritesTheClassAndRuleAndUnregistrationLeavesNothi
 
 // ---- ProcessMessage with a stand-in HalvexPPC window -------------------------
 
-LRESULT g_answer = 0;
-SmsHandOffTexts g_received;
-int g_handoffs = 0;
-
-LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message != WM_COPYDATA) return DefWindowProcW(window, message, wparam, lparam);
-  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-  ++g_handoffs;
-  if (!DecodeSmsHandOff(data->dwData, data->lpData, data->cbData, &g_received)) return 0;
-  return g_answer;
-}
-
-class StandInWindow {
- public:
-  explicit StandInWindow(LRESULT answer) {
-    g_answer = answer;
-    g_handoffs = 0;
-    g_received = SmsHandOffTexts();
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = StandInProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"HalvexPPC";
-    RegisterClassW(&wc);
-    window_ = CreateWindowW(L"HalvexPPC", L"Halvex Anti-Virus", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                            wc.hInstance, nullptr);
-  }
-  ~StandInWindow() { DestroyWindow(window_); }
-  bool made() const { return window_ != nullptr; }
-
- private:
-  HWND window_ = nullptr;
-};
+using standin::g_handoffs;
+using standin::g_received;
+using standin::StandInWindow;
 
 struct Processed {
   HRESULT hr = E_FAIL;
