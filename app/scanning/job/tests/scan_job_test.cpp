@@ -230,6 +230,37 @@ TEST_F(ScanJobTest, ArchiveAndFileTypeSettingsChangeWhatIsScanned) {
   }
 }
 
+TEST_F(ScanJobTest, InfectedSecondMemberIsFoundWhateverTheCompression) {
+  const std::string m1 = cabtest::TextBytes(5000, 21), m2 = Noise(3000, 11), m3 = cabtest::TextBytes(4000, 23);
+  struct Case {
+    const char* what;
+    cabtest::Folder folder;
+  } cases[] = {
+      {"stored", cabtest::StoredFolder(m1 + m2 + m3, 4096)},
+      {"MSZIP", cabtest::MszipFolder(m1 + m2 + m3, 4096, false)},
+      {"MSZIP with history", cabtest::MszipFolder(m1 + m2 + m3, 4096, true)},
+  };
+  CreateDirectoryW(L"\Cabs", nullptr);
+  for (const Case& c : cases) {
+    cabtest::Cabinet cab;
+    cab.folders.push_back(c.folder);
+    cab.files = cabtest::Files({5000, 3000, 4000});
+    ASSERT_TRUE(testsupport::WriteFile("\\Cabs\\set.cab", cabtest::Build(cab))) << c.what;
+    RecordingHost host;
+    DetectionList list;
+    ScanJobSetup setup;
+    setup.target = L"\\Cabs";
+    RunJob(host, setup, list);
+    ASSERT_EQ(list.count(), 1u) << c.what;
+    EXPECT_EQ(std::wstring(AsWide(list.name(0))), L"Cab.Member") << c.what;
+    EXPECT_EQ(list.status(0), kDetectionCabinetMember) << c.what;
+    ASSERT_EQ(list.cabinet_count(), 1u) << c.what;
+    ASSERT_EQ(list.cabinet(0)->table.size(), 3u) << c.what;
+    EXPECT_EQ(list.cabinet(0)->table[1].infected, 1) << c.what;
+    EXPECT_EQ(list.cabinet(0)->table[1].compressed, c.folder.typeCompress == 1 ? 1 : 0) << c.what;
+  }
+}
+
 TEST_F(ScanJobTest, TargetKinds) {
   struct Case {
     const wchar_t* target;
