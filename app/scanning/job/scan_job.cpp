@@ -44,15 +44,32 @@ std::wstring MessagePreview(const std::wstring& body) {
   return body.substr(0, kPreviewUnits) + L"...";
 }
 
-// The first bytes of the file named by context (a wchar_t path).
+// A file's first bytes, read at most once per file: the file-type rule may
+// need them, and so may the archive setting after it.
+struct FileHead {
+  const wchar_t* path;
+  int cabinet = -1;  // -1 not read yet, else whether they are "MSCF"
+};
+
 size_t ReadHead(void* context, uint8_t* head) {
-  HANDLE file = CreateFileW(static_cast<const wchar_t*>(context), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
+  auto* file_head = static_cast<FileHead*>(context);
+  HANDLE file = CreateFileW(file_head->path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD read = 0;
-  if (!ReadFile(file, head, kCabinetMagicBytes, &read, nullptr)) read = 0;
-  CloseHandle(file);
+  if (file != INVALID_HANDLE_VALUE) {
+    if (!ReadFile(file, head, kCabinetMagicBytes, &read, nullptr)) read = 0;
+    CloseHandle(file);
+  }
+  file_head->cabinet = HasCabinetMagic(head, read) ? 1 : 0;
   return read;
+}
+
+bool IsCabinet(FileHead& head) {
+  if (head.cabinet < 0) {
+    uint8_t bytes[kCabinetMagicBytes] = {};
+    ReadHead(&head, bytes);
+  }
+  return head.cabinet == 1;
 }
 
 std::u16string U16(const std::wstring& text) { return std::u16string(AsU16(text.c_str()), text.size()); }
@@ -214,21 +231,17 @@ void CScanJob::FilePhase() {
       path = target;
       running_ = false;  // a single pass
     }
-    if (!IsSelected(path)) continue;
+    FileHead head{path.c_str()};
+    if (!FileTypeSelects(setup_.fileTypes, U16(path), ReadHead, &head)) continue;
     SetCounter(Number(++files_scanned_));
     SetItem(path);
-    if (setup_.archives == 301 && halvex::cab::CCabReader::IsCabinet(U16(path)) &&
-        halvex::cab::CCabReader::ValidateCabinet(U16(path))) {
+    if (setup_.archives == 301 && IsCabinet(head) && halvex::cab::CCabReader::ValidateCabinet(U16(path))) {
       ScanCabinet(path);
     } else {
       ScanOneFile(path);
     }
     ShowDetectionCount();
   }
-}
-
-bool CScanJob::IsSelected(const std::wstring& path) const {
-  return FileTypeSelects(setup_.fileTypes, U16(path), ReadHead, const_cast<wchar_t*>(path.c_str()));
 }
 
 bool CScanJob::ScanFileLocked(const std::wstring& path, wchar_t* name) {

@@ -121,7 +121,6 @@ class CScanJob {
   void Prepare();
   void MessagePhase();
   void FilePhase();
-  bool IsSelected(const std::wstring& path) const;
   void ScanOneFile(const std::wstring& path);
   void ScanCabinet(const std::wstring& path);
   void Finish();
