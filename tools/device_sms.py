@@ -12,9 +12,7 @@ bare file name is found, and calls its DllRegisterServer.
 
 import shutil
 import sqlite3
-import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -25,23 +23,6 @@ STORE_FILE = Path("Windows") / "cemapi.db"
 SUBJECT, SENDER_ADDRESS = 0x0037001F, 0x0C1F001F
 
 
-def _run_in_device(device, program, args, timeout=120):
-    """Runs a device program and returns (exit code, stdout, stderr)."""
-    device = Path(device).resolve()
-    dev.device_info(device)
-    env = dev.wine_env(device, dev.ensure_display(device))
-    subprocess.run(["wineserver", "-p"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)  # it must not hold our output open
-    # Files, not pipes: the device's background processes inherit the
-    # handles and would keep a pipe open after the program ends.
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        proc = subprocess.run(["wine", dev.device_path(program)] + list(args), cwd=device / "root", env=env,
-                              stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=timeout)
-        out.seek(0)
-        err.seek(0)
-        return proc.returncode, out.read().decode("utf-8", "replace"), err.read().decode("utf-8", "replace")
-
-
 def register_plugin(device_dir):
     """Copies the plug-in next to inbox.exe and registers it (regsvr32 calls
     its DllRegisterServer). Does nothing when the plug-in is not installed."""
@@ -50,18 +31,18 @@ def register_plugin(device_dir):
     if not built.exists():
         return False
     shutil.copy2(built, root / "Windows" / PLUGIN)
-    code, _, err = _run_in_device(device_dir, "C:\\windows\\system32\\regsvr32.exe", ["/s", f"D:\\Windows\\{PLUGIN}"])
+    code, _ = dev.run_capture(device_dir, "C:\\windows\\system32\\regsvr32.exe", ["/s", f"D:\\Windows\\{PLUGIN}"])
     if code != 0:
-        raise dev.DeviceError(f"registering {PLUGIN} failed (exit code {code}) {err.strip()}")
+        raise dev.DeviceError(f"registering {PLUGIN} failed (exit code {code}; see logs/regsvr32.exe.log)")
     return True
 
 
 def deliver(device_dir, number, text, name=None):
     """Delivers one incoming text message; returns "kept" or "deleted"."""
     args = ["--from", number] + (["--name", name] if name else []) + [text]
-    code, out, err = _run_in_device(device_dir, "\\Windows\\inbox.exe", args)
+    code, out = dev.run_capture(device_dir, "\\Windows\\inbox.exe", args)
     if code != 0:
-        raise dev.DeviceError(f"inbox.exe failed (exit code {code}): {err.strip()}")
+        raise dev.DeviceError(f"inbox.exe failed (exit code {code}; see logs/inbox.exe.log)")
     return out.strip()
 
 
