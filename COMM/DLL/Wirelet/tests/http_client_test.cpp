@@ -3,7 +3,7 @@
 #include <winsock2.h>
 #include <gtest/gtest.h>
 
-#include "COMM/DLL/Wirelet/result_codes.h"
+#include "COMM/DLL/Wirelet/protocol/result_codes.h"
 #include "COMM/DLL/Wirelet/transport/http_client.h"
 
 namespace wirelet {
@@ -61,7 +61,7 @@ TEST(CHttpClientExecute, RefusesAnInvalidDescriptionWith2005) {
   };
   CHttpClient client(nullptr);
   for (const Case& c : cases) {
-    EXPECT_EQ(client.Execute(c.request, c.timeout), kResultBadRequest) << c.what;
+    EXPECT_EQ(client.Execute(c.request, c.timeout), service::kResultBadRequest) << c.what;
     EXPECT_EQ(client.timeout_ms(), c.timeout) << c.what;
   }
 }
@@ -69,15 +69,15 @@ TEST(CHttpClientExecute, RefusesAnInvalidDescriptionWith2005) {
 TEST(CHttpClientExecute, AddressesItCannotSplitGive2001) {
   CHttpClient client(nullptr);
   for (const wchar_t* url : {L"ftp://127.0.0.1/x", L"http://127.0.0.1", L"http://127.0.0.1:8297", L"127.0.0.1/x"}) {
-    EXPECT_EQ(client.Execute(Post(url), 2000), kResultNoConnection) << url;
+    EXPECT_EQ(client.Execute(Post(url), 2000), service::kResultNoConnection) << url;
   }
 }
 
 TEST(CHttpClientExecute, AConnectionWinINetRefusesAtOnceGives2) {
   // An empty host name: InternetConnect refuses it without going pending.
   CHttpClient client(nullptr);
-  EXPECT_EQ(client.Execute(Post(L"http:///ZAZA_CS_AV/ZAZA2_3_80_12Servlet"), 2000), kResultRefused);
-  EXPECT_EQ(client.Execute(Post(L"http://:8297/x"), 2000), kResultRefused);
+  EXPECT_EQ(client.Execute(Post(L"http:///ZAZA_CS_AV/ZAZA2_3_80_12Servlet"), 2000), service::kResultRefused);
+  EXPECT_EQ(client.Execute(Post(L"http://:8297/x"), 2000), service::kResultRefused);
 }
 
 TEST(CHttpClientExecute, NobodyListeningGives2001AndTheClientStaysUsable) {
@@ -86,14 +86,14 @@ TEST(CHttpClientExecute, NobodyListeningGives2001AndTheClientStaysUsable) {
   wchar_t url[64];
   wsprintfW(url, L"http://127.0.0.1:%d/ZAZA_CS_AV/ZAZA2_3_80_12Servlet", port);
   CHttpClient client(nullptr);
-  EXPECT_EQ(client.Execute(Post(url), 10000), kResultNoConnection);
+  EXPECT_EQ(client.Execute(Post(url), 10000), service::kResultNoConnection);
   HttpRequestDesc get = Post(url);
   get.method = kMethodGet;
   get.body = nullptr;
   get.body_length = 0;
-  EXPECT_EQ(client.Execute(get, 10000), kResultNoConnection);
+  EXPECT_EQ(client.Execute(get, 10000), service::kResultNoConnection);
   HttpResponse response;
-  EXPECT_EQ(client.ReadResponse(get, &response), kResultNoConnection);  // nothing was executed
+  EXPECT_EQ(client.ReadResponse(get, &response), service::kResultNoConnection);  // nothing was executed
   FreeHttpResponse(&response);
 }
 

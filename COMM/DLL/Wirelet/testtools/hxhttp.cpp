@@ -23,7 +23,7 @@
 
 #include "COMM/DLL/Wirelet/device/device_identity.h"
 #include "COMM/DLL/Wirelet/device/device_services.h"
-#include "COMM/DLL/Wirelet/result_codes.h"
+#include "COMM/DLL/Wirelet/protocol/result_codes.h"
 #include "COMM/DLL/Wirelet/signature/download_signature.h"
 #include "COMM/DLL/Wirelet/transport/http_client.h"
 #include "shared/service_settings/portable_file.h"
@@ -129,9 +129,9 @@ void RunHttpCase(const std::vector<std::wstring>& f) {
   request.proxy = f[6] == L"-" ? L"" : f[6].c_str();
   wirelet::HttpResponse response;
   int code = client.Execute(request, timeout);
-  if (code == wirelet::kResultOk) {
+  if (code == wirelet::service::kResultSuccess) {
     code = client.ReadResponse(request, &response);
-    if (code == wirelet::kResultOk && !file_sink) {
+    if (code == wirelet::service::kResultSuccess && !file_sink) {
       SaveBytes(sink_path, response.body, response.content_length);
       const std::string headers = Utf8(response.headers ? response.headers : L"");
       SaveBytes(sink_path + L".headers", headers.data(), static_cast<DWORD>(headers.size()));

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "COMM/DLL/Wirelet/device/device_services.h"
-#include "COMM/DLL/Wirelet/result_codes.h"
+#include "COMM/DLL/Wirelet/protocol/result_codes.h"
 #include "COMM/DLL/Wirelet/transport/callback_link.h"
 #include "COMM/DLL/Wirelet/transport/url_parts.h"
 #include "platform/connmgr/connmgr.h"
@@ -82,13 +82,13 @@ int CHttpClient::WaitForCompletion() {
   const HANDLE events[3] = {done_, error_, cancel_};
   switch (WaitForMultipleObjects(3, events, FALSE, timeout_ms_)) {
     case WAIT_OBJECT_0:
-      return kResultOk;
+      return service::kResultSuccess;
     case WAIT_OBJECT_0 + 1:
-      return kResultNoConnection;
+      return service::kResultNoConnection;
     case WAIT_OBJECT_0 + 2:
-      return kResultCancelled;
+      return service::kResultCancelled;
     case WAIT_TIMEOUT:
-      return kResultTimedOut;
+      return service::kResultTimeOut;
     default:
       return 0;
   }
@@ -101,26 +101,26 @@ int CHttpClient::Fail(int result) {
 
 int CHttpClient::Execute(const HttpRequestDesc& request, DWORD timeout_ms) {
   timeout_ms_ = timeout_ms;
-  if (!IsValid(request, timeout_ms) || !done_ || !error_ || !cancel_) return kResultBadRequest;
+  if (!IsValid(request, timeout_ms) || !done_ || !error_ || !cancel_) return service::kResultBadRequest;
   if (internet_ || link_) Shutdown();  // a client left mid-exchange starts clean
   CopyProxy(request.proxy, proxy_);
   host_ = new wchar_t[kHostUnits];
   path_ = new wchar_t[kPathUnits];
   uint16_t port = 0;
-  if (!SplitUrl(AsU16(request.url), AsU16(host_), &port, AsU16(path_))) return Fail(kResultNoConnection);
+  if (!SplitUrl(AsU16(request.url), AsU16(host_), &port, AsU16(path_))) return Fail(service::kResultNoConnection);
   port_ = port;
   AttachNetwork(request.destination);
-  if (!OpenInternet()) return Fail(kResultNoConnection);
+  if (!OpenInternet()) return Fail(service::kResultNoConnection);
   int result = Connect();
-  if (result == kResultOk) result = OpenRequest(request);
-  if (result == kResultOk) result = SendRequest(request);
-  if (result != kResultOk) return result;
+  if (result == service::kResultSuccess) result = OpenRequest(request);
+  if (result == service::kResultSuccess) result = SendRequest(request);
+  if (result != service::kResultSuccess) return result;
   DWORD status = 0, size = sizeof status;
   if (!HttpQueryInfoW(link_->request(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
       status != HTTP_STATUS_OK) {
-    return Fail(kResultNoConnection);
+    return Fail(service::kResultNoConnection);
   }
-  return kResultOk;
+  return service::kResultSuccess;
 }
 
 // The destination network: while the handset sits in its cradle, the one
@@ -180,14 +180,14 @@ int CHttpClient::Connect() {
   if (connect) {
     link_->set_connect(connect);
   } else if (GetLastError() != ERROR_IO_PENDING) {
-    return Fail(kResultRefused);
+    return Fail(service::kResultRefused);
   } else {
     const int result = WaitForCompletion();
-    if (result != kResultOk) return Fail(result);
+    if (result != service::kResultSuccess) return Fail(result);
   }
   delete[] host_;
   host_ = nullptr;
-  return kResultOk;
+  return service::kResultSuccess;
 }
 
 int CHttpClient::OpenRequest(const HttpRequestDesc& request) {
@@ -198,14 +198,14 @@ int CHttpClient::OpenRequest(const HttpRequestDesc& request) {
   if (handle) {
     link_->set_request(handle);
   } else if (GetLastError() != ERROR_IO_PENDING) {
-    return Fail(kResultRefused);
+    return Fail(service::kResultRefused);
   } else {
     const int result = WaitForCompletion();
-    if (result != kResultOk) return Fail(result);
+    if (result != service::kResultSuccess) return Fail(result);
   }
   delete[] path_;
   path_ = nullptr;
-  return kResultOk;
+  return service::kResultSuccess;
 }
 
 int CHttpClient::SendRequest(const HttpRequestDesc& request) {
@@ -216,10 +216,10 @@ int CHttpClient::SendRequest(const HttpRequestDesc& request) {
   const BOOL sent = HttpSendRequestW(link_->request(), request.headers, request.headers ? request.headers_length : 0,
                                      link_->body.empty() ? nullptr : link_->body.data(),
                                      static_cast<DWORD>(link_->body.size()));
-  if (sent) return kResultOk;
-  if (GetLastError() != ERROR_IO_PENDING) return Fail(kResultNoConnection);
+  if (sent) return service::kResultSuccess;
+  if (GetLastError() != ERROR_IO_PENDING) return Fail(service::kResultNoConnection);
   const int result = WaitForCompletion();
-  return result == kResultOk ? kResultOk : Fail(result);
+  return result == service::kResultSuccess ? service::kResultSuccess : Fail(result);
 }
 
 void CHttpClient::CopyResponseHeaders(HttpResponse* response) {
@@ -243,7 +243,7 @@ void CHttpClient::CopyResponseHeaders(HttpResponse* response) {
 
 int CHttpClient::ReadResponse(const HttpRequestDesc& request, HttpResponse* response) {
   *response = HttpResponse();
-  if (!link_ || !link_->request()) return Fail(kResultNoConnection);
+  if (!link_ || !link_->request()) return Fail(service::kResultNoConnection);
   CopyResponseHeaders(response);
   DWORD length = 0, size = sizeof length;
   if (!HttpQueryInfoW(link_->request(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size,
@@ -253,18 +253,18 @@ int CHttpClient::ReadResponse(const HttpRequestDesc& request, HttpResponse* resp
   response->content_length = length;
   HANDLE file = INVALID_HANDLE_VALUE;
   if (request.sink == kSinkFile) {
-    if (!request.file_path || !request.file_path[0]) return Fail(kResultBadRequest);
+    if (!request.file_path || !request.file_path[0]) return Fail(service::kResultBadRequest);
     file = CreateFileW(request.file_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Fail(kResultFileNotCreated);
+    if (file == INVALID_HANDLE_VALUE) return Fail(service::kResultFileNotCreated);
     if (length > GetFreeStorage()) {
       CloseHandle(file);
-      return Fail(kResultNoStorage);
+      return Fail(service::kResultNoStorage);
     }
   } else {
     // The body buffer takes one byte more than the body.
-    if (static_cast<unsigned long long>(length) + 1 > GetFreeMemory()) return Fail(kResultNoMemory);
+    if (static_cast<unsigned long long>(length) + 1 > GetFreeMemory()) return Fail(service::kResultNoMemory);
     response->body = new (std::nothrow) char[static_cast<size_t>(length) + 1];
-    if (!response->body) return Fail(kResultNoMemory);
+    if (!response->body) return Fail(service::kResultNoMemory);
     memset(response->body, 0, static_cast<size_t>(length) + 1);
   }
   const int result = ReadBody(request, file, response);
@@ -279,11 +279,11 @@ int CHttpClient::ReadBody(const HttpRequestDesc& request, HANDLE file, HttpRespo
   while (received_ < length) {
     DWORD got = 0;
     const int result = ReadChunk(&got);
-    if (result != kResultOk) return result;
-    if (got == 0) return kResultBodyBroken;  // closed before the announced length
+    if (result != service::kResultSuccess) return result;
+    if (got == 0) return service::kResultInterrupted;  // closed before the announced length
     if (file != INVALID_HANDLE_VALUE) {
       DWORD written = 0;
-      if (!WriteFile(file, link_->chunk, got, &written, nullptr) || written != got) return kResultBodyBroken;
+      if (!WriteFile(file, link_->chunk, got, &written, nullptr) || written != got) return service::kResultInterrupted;
     } else {
       const DWORD room = length - received_;
       memcpy(response->body + received_, link_->chunk, got < room ? got : room);
@@ -293,7 +293,7 @@ int CHttpClient::ReadBody(const HttpRequestDesc& request, HANDLE file, HttpRespo
       SendMessageW(notify_window_, WM_SERVICE_NOTIFY, kNotifyProgress, static_cast<LPARAM>(received_));
     }
   }
-  return kResultOk;
+  return service::kResultSuccess;
 }
 
 int CHttpClient::ReadChunk(DWORD* got) {
@@ -301,15 +301,15 @@ int CHttpClient::ReadChunk(DWORD* got) {
   link_->chunk_bytes = 0;
   ResetEvent(done_);
   if (InternetReadFile(link_->request(), link_->chunk, kChunkBytes, &link_->chunk_bytes)) {
-    if (WaitForSingleObject(cancel_, 0) == WAIT_OBJECT_0) return kResultCancelled;
+    if (WaitForSingleObject(cancel_, 0) == WAIT_OBJECT_0) return service::kResultCancelled;
   } else if (GetLastError() == ERROR_IO_PENDING) {
     const int result = WaitForCompletion();
-    if (result != kResultOk) return result;
+    if (result != service::kResultSuccess) return result;
   } else {
-    return kResultBodyBroken;
+    return service::kResultInterrupted;
   }
   *got = link_->chunk_bytes > kChunkBytes ? kChunkBytes : link_->chunk_bytes;
-  return kResultOk;
+  return service::kResultSuccess;
 }
 
 void CHttpClient::Shutdown() {
