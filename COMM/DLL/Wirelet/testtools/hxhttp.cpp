@@ -129,9 +129,9 @@ void RunHttpCase(const std::vector<std::wstring>& f) {
   request.proxy = f[6] == L"-" ? L"" : f[6].c_str();
   wirelet::HttpResponse response;
   int code = client.Execute(request, timeout);
-  if (code == wirelet::service::kResultSuccess) {
+  if (code == service::kResultSuccess) {
     code = client.ReadResponse(request, &response);
-    if (code == wirelet::service::kResultSuccess && !file_sink) {
+    if (code == service::kResultSuccess && !file_sink) {
       SaveBytes(sink_path, response.body, response.content_length);
       const std::string headers = Utf8(response.headers ? response.headers : L"");
       SaveBytes(sink_path + L".headers", headers.data(), static_cast<DWORD>(headers.size()));
