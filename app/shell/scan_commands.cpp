@@ -88,7 +88,6 @@ bool StartScanJob() {
   WriteLogOperation(kLogVirusScan);
   session.sms = std::make_unique<CSMS>();
   if (!session.sms->Open()) session.sms.reset();
-  session.host.ResetDelivery();
   session.job = std::make_unique<CScanJob>(session.host, SharedVirusDB(), SharedStoreLock(), session.detections);
   g_shell.scanRunning = true;
   if (!session.job->Start(SetupFromSettings())) {

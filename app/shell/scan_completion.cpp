@@ -79,6 +79,9 @@ LRESULT OnScanComplete(HWND, WPARAM wparam, LPARAM) {
   LoadIdleLabels();
   StoreJobEnd();
   if (!Scan().cardRescanPending && !g_shell.updatePendingAfterScan) ShowOutcome(*summary);
+  // The outcome's question runs a message loop of its own: meanwhile the
+  // user may have started the next job or ended the program.
+  if (!g_shell.mainWindow || g_shell.scanRunning) return 1;
   ShowIdleControls();
   LayOutViews(0);
   RunPendingRequests();

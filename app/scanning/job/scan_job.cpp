@@ -90,6 +90,7 @@ bool CScanJob::Start(const ScanJobSetup& setup) {
   running_ = true;
   finished_ = false;
   paused_ = false;
+  completion_returned_ = false;
   thread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
   if (!thread_) {
     running_ = false;
@@ -335,4 +336,5 @@ void CScanJob::Finish() {
   running_ = false;
   finished_ = true;
   host_.Completed(summary);
+  completion_returned_ = true;
 }
