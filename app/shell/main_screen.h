@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <vector>
+
+#include "app/shell/drawn_texts.h"
+
 // Creates the main screen as a child of the main window; null when the
 // dialog cannot be made (its initialisation fails without a menu bar).
 HWND CreateMainScreen(HWND main_window);
@@ -37,3 +41,6 @@ struct StatusRow {
   COLORREF colour;
 };
 int IdleStatusRows(StatusRow rows[3]);
+
+// The texts the last paint of the main screen drew, in drawing order.
+const std::vector<DrawnText>& MainScreenDrawnTexts();

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "app/shell/drawing.h"
+#include "app/shell/drawn_texts.h"
 #include "app/shell/main_screen.h"
 #include "app/shell/main_screen_art.h"
 #include "app/shell/scan_session.h"
@@ -12,6 +13,9 @@ namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// The texts of the last paint, for checks of what the screen shows.
+DrawnTexts g_drawn;
 
 // The fractions of one orientation.
 struct StatusGeometry {
@@ -78,7 +82,7 @@ void DrawFrame(HDC dc, const ScreenSize& s, const StatusGeometry& g, const wchar
   SelectObject(dc, old);
   DeleteObject(pen);
   RECT title = {m + static_cast<int>(0.04 * s.w), g.top, m + static_cast<int>(0.3 * s.w), g.top + g.row};
-  DrawTextW(dc, title_text, -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  g_drawn.Draw(dc, title_text, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void DrawIdleRows(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
@@ -89,18 +93,18 @@ void DrawIdleRows(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
     RECT label = {static_cast<int>(0.08 * s.w), y, g.valueLeft, y + g.row};
     RECT value = {g.valueLeft, y, g.boxRight - 2, y + g.row};
     SetTextColor(dc, kBlack);
-    DrawTextW(dc, rows[i].label, -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    g_drawn.Draw(dc, rows[i].label, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     SetTextColor(dc, rows[i].colour);
-    DrawTextW(dc, rows[i].value, -1, &value, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    g_drawn.Draw(dc, rows[i].value, &value, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
   SetTextColor(dc, kBlack);
   TEXTMETRICW metrics = {};
   GetTextMetricsW(dc, &metrics);
   const int line = metrics.tmHeight;
   RECT label = {static_cast<int>(0.08 * s.w), g.lastScanLabelY, g.lastScanRight, g.lastScanLabelY + line};
-  DrawTextW(dc, g_labels.lastScan, -1, &label, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  g_drawn.Draw(dc, g_labels.lastScan, &label, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   RECT text = {0, g.lastScanY, g.lastScanRight, g.lastScanY + line};
-  DrawTextW(dc, g_shell.lastScanText, -1, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+  g_drawn.Draw(dc, g_shell.lastScanText, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 // A running job: its counters in the rows of the box, and the current item
@@ -115,16 +119,16 @@ void DrawProgressRows(HDC dc, const ScreenSize& s, const StatusGeometry& g, cons
   for (int i = 0; i < 3; ++i) {
     const int y = g.top + g.row * (i + 1);
     RECT label = {left, y, split, y + g.row};
-    DrawTextW(dc, rows[i][0]->c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    g_drawn.Draw(dc, rows[i][0]->c_str(), &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (!rows[i][1]) continue;
     RECT value = {split, y, g.boxRight - 2, y + g.row};
-    DrawTextW(dc, rows[i][1]->c_str(), -1, &value, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    g_drawn.Draw(dc, rows[i][1]->c_str(), &value, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
   TEXTMETRICW metrics = {};
   GetTextMetricsW(dc, &metrics);
   const int top = g.top + 4 * g.row;
   RECT item = {g.margin + static_cast<int>(0.04 * s.w), top, g.boxRight - 2, top + 3 * metrics.tmHeight};
-  DrawTextW(dc, texts.item.c_str(), -1, &item, DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_WORD_ELLIPSIS | DT_NOPREFIX);
+  g_drawn.Draw(dc, texts.item.c_str(), &item, DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_WORD_ELLIPSIS | DT_NOPREFIX);
 }
 
 HFONT StatusFont(const StatusGeometry& g, bool bold) {
@@ -142,9 +146,12 @@ int IdleStatusRows(StatusRow rows[3]) {
   return 3;
 }
 
+const std::vector<DrawnText>& MainScreenDrawnTexts() { return g_drawn.texts(); }
+
 void PaintMainScreen(HWND screen) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(screen, &paint);
+  g_drawn.Clear();
   const ScreenSize s = GetScreenSize();
   const StatusGeometry g = GeometryFor(s);
   HDC memory = CreateCompatibleDC(dc);

@@ -4,7 +4,8 @@
 // One volume is one file. A volume holds named databases; a database holds
 // records; a record is a list of typed property values. A database is opened
 // on one of its sort orders, and seeks and positions follow that order
-// (records with equal values in the order they were written).
+// (records with equal values by record id in the order's direction: in a
+// descending order the later written comes first).
 //
 // Every mount is an SQLite connection of its own, so two mounts of one file,
 // in one process or in two, behave alike: a record written through one is

@@ -98,11 +98,15 @@ struct Database : CeHandleObject {
 
   CEOID current = 0;         // 0: no current record
   uint32_t current_index = 0;
-  bool index_known = false;  // a value seek without an index leaves it to be counted
+  bool index_known = false;  // positions are counted only when a caller asks
+  // The current record's sort value (num or str, as the sort's type is), so
+  // that a step seeks on from (value, record id) without reading it again.
+  int64_t current_num = 0;
+  std::string current_str;
 
   // SQL of the sort-order queries, fixed at open by direction and type.
-  std::string sql_at_offset, sql_first_equal, sql_before_value, sql_before_record, sql_next;
-  Statement count, at_offset, first_equal, before_value, before_record, value_of, next;
+  std::string sql_at_offset, sql_first_equal, sql_before_value, sql_before_record, sql_next_equal, sql_next_value;
+  Statement count, at_offset, first_equal, before_value, before_record, value_of, next_equal, next_value;
 };
 
 // Fills the sort-order SQL of a newly opened database handle.

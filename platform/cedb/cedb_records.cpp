@@ -7,20 +7,28 @@
 
 namespace cedb {
 
+// Every sort order walks the index (dbid, propid, num, str, oid). A value is
+// stored either as a number (str NULL) or as a text (num NULL), so ordering
+// by num, str and oid, all in the sort's direction, is a walk of that index,
+// and equal values follow the sort's direction by record id. A step to the
+// next record seeks on from the current (value, id): first the later equal
+// values, then the next value; each is one index seek.
 void PrepareSortSql(Database& db) {
-  const std::string col = db.is_text ? "str" : "num";
-  const std::string dir = db.descending ? "DESC" : "ASC";
-  const std::string cmp = db.descending ? ">" : "<";
-  const std::string where = "FROM cedb_prop WHERE dbid = ?1 AND propid = ?2 ";
-  db.sql_at_offset = "SELECT oid " + where + "ORDER BY " + col + " " + dir + ", oid ASC LIMIT 1 OFFSET ?3";
-  db.sql_first_equal = "SELECT oid " + where + "AND " + col + " = ?3 ORDER BY oid ASC LIMIT 1";
-  db.sql_before_value = "SELECT COUNT(*) " + where + "AND " + col + " " + cmp + " ?3";
-  db.sql_before_record =
-      "SELECT COUNT(*) " + where + "AND (" + col + " " + cmp + " ?3 OR (" + col + " = ?3 AND oid < ?4))";
-  // The record after (value ?3, id ?4) in the order: one index step.
-  const std::string after = db.descending ? "<" : ">";
-  db.sql_next = "SELECT oid " + where + "AND (" + col + " " + after + " ?3 OR (" + col + " = ?3 AND oid > ?4)) ORDER BY " +
-                col + " " + dir + ", oid ASC LIMIT 1";
+  const std::string dir = db.descending ? " DESC" : " ASC";
+  const std::string before = db.descending ? " > " : " < ";
+  const std::string after = db.descending ? " < " : " > ";
+  const std::string select = "SELECT oid, num, str FROM cedb_prop WHERE dbid = ?1 AND propid = ?2 ";
+  const std::string count = "SELECT COUNT(*) FROM cedb_prop WHERE dbid = ?1 AND propid = ?2 ";
+  const std::string order = "ORDER BY num" + dir + ", str" + dir + ", oid" + dir + " ";
+  // The sort value, to be compared with ?3.
+  const std::string value = db.is_text ? "AND num IS NULL AND str" : "AND num";
+  const std::string equal = db.is_text ? "AND num IS NULL AND str = ?3 " : "AND num = ?3 AND str IS NULL ";
+  db.sql_at_offset = select + order + "LIMIT 1 OFFSET ?3";
+  db.sql_first_equal = select + equal + order + "LIMIT 1";
+  db.sql_before_value = count + value + before + "?3";
+  db.sql_before_record = "SELECT (" + count + value + before + "?3) + (" + count + equal + "AND oid" + before + "?4)";
+  db.sql_next_equal = select + equal + "AND oid" + after + "?4 " + order + "LIMIT 1";
+  db.sql_next_value = select + value + after + "?3 " + order + "LIMIT 1";
 }
 
 }  // namespace cedb
@@ -61,28 +69,58 @@ int64_t QueryCount(Statement& stmt, sqlite3* conn, const char* sql, const Databa
   return sqlite3_step(use.get()) == SQLITE_ROW ? sqlite3_column_int64(use.get(), 0) : -1;
 }
 
-CEOID RecordAtOffset(Database& db, sqlite3* conn, int64_t offset) {
-  if (offset < 0) return 0;
-  StatementUse use(db.at_offset.Get(conn, db.sql_at_offset.c_str()));
-  if (!use) return 0;
-  BindSortKeys(use.get(), db);
-  sqlite3_bind_int64(use.get(), 3, offset);
-  return sqlite3_step(use.get()) == SQLITE_ROW ? static_cast<CEOID>(sqlite3_column_int64(use.get(), 0)) : 0;
+// A record a seek landed on, with its sort value.
+struct Found {
+  CEOID oid = 0;
+  int64_t num = 0;
+  std::string str;
+};
+
+// Steps a query of (oid, num, str); an empty Found when it has no row.
+Found StepFound(sqlite3_stmt* stmt) {
+  Found found;
+  if (sqlite3_step(stmt) != SQLITE_ROW) return found;
+  const int64_t oid = sqlite3_column_int64(stmt, 0);
+  found.oid = (oid > 0 && oid <= 0xFFFFFFFFll) ? static_cast<CEOID>(oid) : 0;
+  found.num = sqlite3_column_int64(stmt, 1);
+  const void* blob = sqlite3_column_blob(stmt, 2);
+  if (blob) found.str.assign(static_cast<const char*>(blob), static_cast<size_t>(sqlite3_column_bytes(stmt, 2)));
+  return found;
 }
 
-CEOID SeekFirstEqual(Database& db, sqlite3* conn, const CEPROPVAL* value, uint32_t* index) {
-  if (!value || value->propid != db.sort_prop) return 0;
-  CEOID found = 0;
+// Binds the sort value of a found record as parameter n.
+void BindFoundValue(sqlite3_stmt* stmt, int n, const Database& db, int64_t num, const std::string& str) {
+  if (db.is_text) {
+    sqlite3_bind_blob(stmt, n, str.data(), static_cast<int>(str.size()), SQLITE_TRANSIENT);
+  } else {
+    sqlite3_bind_int64(stmt, n, num);
+  }
+}
+
+Found RecordAtOffset(Database& db, sqlite3* conn, int64_t offset) {
+  if (offset < 0) return {};
+  StatementUse use(db.at_offset.Get(conn, db.sql_at_offset.c_str()));
+  if (!use) return {};
+  BindSortKeys(use.get(), db);
+  sqlite3_bind_int64(use.get(), 3, offset);
+  return StepFound(use.get());
+}
+
+// Counting the records before a value costs a walk of the index: only for
+// callers that ask for a position.
+Found SeekFirstEqual(Database& db, sqlite3* conn, const CEPROPVAL* value, uint32_t* index) {
+  if (!value || value->propid != db.sort_prop) return {};
+  Found found;
   {
     StatementUse use(db.first_equal.Get(conn, db.sql_first_equal.c_str()));
-    if (!use) return 0;
+    if (!use) return {};
     BindSortKeys(use.get(), db);
-    if (!BindValue(use.get(), 3, *value)) return 0;
-    if (sqlite3_step(use.get()) == SQLITE_ROW) found = static_cast<CEOID>(sqlite3_column_int64(use.get(), 0));
+    if (!BindValue(use.get(), 3, *value)) return {};
+    found = StepFound(use.get());
   }
-  if (found && index) {
+  if (found.oid && index) {
     StatementUse use(db.before_value.Get(conn, db.sql_before_value.c_str()));
-    if (!use) return 0;
+    if (!use) return {};
     BindSortKeys(use.get(), db);
     BindValue(use.get(), 3, *value);
     *index = sqlite3_step(use.get()) == SQLITE_ROW ? static_cast<uint32_t>(sqlite3_column_int64(use.get(), 0)) : 0;
@@ -90,38 +128,49 @@ CEOID SeekFirstEqual(Database& db, sqlite3* conn, const CEPROPVAL* value, uint32
   return found;
 }
 
-CEOID SeekRecordId(Database& db, sqlite3* conn, CEOID oid, uint32_t* index) {
-  StatementUse value(db.value_of.Get(
-      conn, "SELECT num, str FROM cedb_prop WHERE dbid = ?1 AND propid = ?2 AND oid = ?3"));
-  if (!value) return 0;
-  BindSortKeys(value.get(), db);
-  sqlite3_bind_int64(value.get(), 3, oid);
-  if (sqlite3_step(value.get()) != SQLITE_ROW) return 0;
-  if (index) {
-    StatementUse use(db.before_record.Get(conn, db.sql_before_record.c_str()));
-    if (!use) return 0;
-    BindSortKeys(use.get(), db);
-    sqlite3_bind_value(use.get(), 3, sqlite3_column_value(value.get(), db.is_text ? 1 : 0));
-    sqlite3_bind_int64(use.get(), 4, oid);
-    *index = sqlite3_step(use.get()) == SQLITE_ROW ? static_cast<uint32_t>(sqlite3_column_int64(use.get(), 0)) : 0;
-  }
-  return oid;
-}
-
-// The record that follows the current one, without counting from the start.
-CEOID NextRecord(Database& db, sqlite3* conn) {
-  StatementUse value(db.value_of.Get(
-      conn, "SELECT num, str FROM cedb_prop WHERE dbid = ?1 AND propid = ?2 AND oid = ?3"));
-  if (!value) return 0;
-  BindSortKeys(value.get(), db);
-  sqlite3_bind_int64(value.get(), 3, db.current);
-  if (sqlite3_step(value.get()) != SQLITE_ROW) return 0;  // current record was deleted
-  StatementUse use(db.next.Get(conn, db.sql_next.c_str()));
+// The position of (value, oid) in the order, whether or not the record is
+// still there.
+uint32_t PositionOf(Database& db, sqlite3* conn, CEOID oid, int64_t num, const std::string& str) {
+  StatementUse use(db.before_record.Get(conn, db.sql_before_record.c_str()));
   if (!use) return 0;
   BindSortKeys(use.get(), db);
-  sqlite3_bind_value(use.get(), 3, sqlite3_column_value(value.get(), db.is_text ? 1 : 0));
-  sqlite3_bind_int64(use.get(), 4, db.current);
-  return sqlite3_step(use.get()) == SQLITE_ROW ? static_cast<CEOID>(sqlite3_column_int64(use.get(), 0)) : 0;
+  BindFoundValue(use.get(), 3, db, num, str);
+  sqlite3_bind_int64(use.get(), 4, oid);
+  return sqlite3_step(use.get()) == SQLITE_ROW ? static_cast<uint32_t>(sqlite3_column_int64(use.get(), 0)) : 0;
+}
+
+Found SeekRecordId(Database& db, sqlite3* conn, CEOID oid, uint32_t* index) {
+  Found found;
+  {
+    StatementUse use(db.value_of.Get(
+        conn, "SELECT oid, num, str FROM cedb_prop WHERE dbid = ?1 AND propid = ?2 AND oid = ?3"));
+    if (!use) return {};
+    BindSortKeys(use.get(), db);
+    sqlite3_bind_int64(use.get(), 3, oid);
+    found = StepFound(use.get());
+  }
+  if (found.oid && index) *index = PositionOf(db, conn, found.oid, found.num, found.str);
+  return found;
+}
+
+// The record after the current one: the next record of equal value, else
+// the first of the next value. Works from the remembered value, so it also
+// goes on correctly from a record that was deleted meanwhile.
+Found NextRecord(Database& db, sqlite3* conn) {
+  {
+    StatementUse use(db.next_equal.Get(conn, db.sql_next_equal.c_str()));
+    if (!use) return {};
+    BindSortKeys(use.get(), db);
+    BindFoundValue(use.get(), 3, db, db.current_num, db.current_str);
+    sqlite3_bind_int64(use.get(), 4, db.current);
+    Found found = StepFound(use.get());
+    if (found.oid) return found;
+  }
+  StatementUse use(db.next_value.Get(conn, db.sql_next_value.c_str()));
+  if (!use) return {};
+  BindSortKeys(use.get(), db);
+  BindFoundValue(use.get(), 3, db, db.current_num, db.current_str);
+  return StepFound(use.get());
 }
 
 struct StoredProp {
@@ -170,22 +219,24 @@ CEOID CeSeekDatabaseEx(CEHANDLE handle, uint32_t type, uintptr_t value, uint16_t
   Volume& mount = *db->volume;
   std::lock_guard<std::mutex> guard(mount.lock);
   mount.EnterRead();
-  CEOID found = 0;
+  Found found;
   uint32_t position = 0;
+  bool known = true;  // whether position holds the found record's position
   switch (type) {
     case CEDB_SEEK_BEGINNING:
       position = static_cast<uint32_t>(value);
       found = RecordAtOffset(*db, mount.db, position);
       break;
     case CEDB_SEEK_CURRENT: {
-      if (db->current && !db->index_known) SeekRecordId(*db, mount.db, db->current, &db->current_index);
-      const int64_t target = static_cast<int64_t>(db->current_index) + static_cast<int32_t>(value);
+      if (!db->current) break;
+      const int32_t step = static_cast<int32_t>(value);
+      const bool need_index = index != nullptr || step != 1;
+      if (need_index && !db->index_known)
+        db->current_index = PositionOf(*db, mount.db, db->current, db->current_num, db->current_str);
+      known = db->index_known || need_index;
+      const int64_t target = static_cast<int64_t>(db->current_index) + step;
       position = static_cast<uint32_t>(target < 0 ? 0 : target);
-      if (db->current && static_cast<int32_t>(value) == 1) {
-        found = NextRecord(*db, mount.db);
-      } else {
-        found = db->current ? RecordAtOffset(*db, mount.db, target) : 0;
-      }
+      found = step == 1 ? NextRecord(*db, mount.db) : RecordAtOffset(*db, mount.db, target);
       break;
     }
     case CEDB_SEEK_END: {
@@ -197,23 +248,25 @@ CEOID CeSeekDatabaseEx(CEHANDLE handle, uint32_t type, uintptr_t value, uint16_t
       break;
     }
     case CEDB_SEEK_VALUEFIRSTEQUAL:
-      // Counting the records before the match costs a walk of the index:
-      // only when the caller asks for the position.
       found = SeekFirstEqual(*db, mount.db, reinterpret_cast<const CEPROPVAL*>(value), index ? &position : nullptr);
+      known = index != nullptr;
       break;
     case CEDB_SEEK_CEOID:
-      found = SeekRecordId(*db, mount.db, static_cast<CEOID>(value), &position);
+      found = SeekRecordId(*db, mount.db, static_cast<CEOID>(value), index ? &position : nullptr);
+      known = index != nullptr;
       break;
     default:
       SetLastError(CE_ERROR_INVALID_PARAMETER);
       return 0;
   }
-  db->current = found;
-  db->current_index = found ? position : 0;
-  db->index_known = found && (type != CEDB_SEEK_VALUEFIRSTEQUAL || index != nullptr);
-  if (found && index) *index = position;
-  SetLastError(found ? CE_ERROR_SUCCESS : CE_ERROR_NO_MORE_ITEMS);
-  return found;
+  db->current = found.oid;
+  db->current_num = found.num;
+  db->current_str = std::move(found.str);
+  db->index_known = found.oid && known;
+  db->current_index = db->index_known ? position : 0;
+  if (found.oid && index) *index = position;
+  SetLastError(found.oid ? CE_ERROR_SUCCESS : CE_ERROR_NO_MORE_ITEMS);
+  return found.oid;
 }
 
 CEOID CeSeekDatabase(CEHANDLE db, uint32_t type, uintptr_t value, uint32_t* index) {

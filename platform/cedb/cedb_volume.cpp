@@ -26,7 +26,7 @@ const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS cedb_prop("
     "  oid INTEGER NOT NULL, seq INTEGER NOT NULL, dbid INTEGER NOT NULL,"
     "  propid INTEGER NOT NULL, num INTEGER, str BLOB, PRIMARY KEY(oid, seq)) WITHOUT ROWID;"
-    "CREATE INDEX IF NOT EXISTS cedb_prop_sort ON cedb_prop(dbid, propid, num, str, oid DESC);";
+    "CREATE INDEX IF NOT EXISTS cedb_prop_sort ON cedb_prop(dbid, propid, num, str, oid);";
 
 std::mutex g_mounts_lock;
 std::map<uint32_t, std::shared_ptr<Volume>> g_mounts;

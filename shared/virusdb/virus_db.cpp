@@ -1,6 +1,7 @@
 // Opening, closing and searching the definition store.
 #include "shared/virusdb/virus_db.h"
 
+#include "shared/virusdb/key_records.h"
 #include "shared/virusdb/store_schema.h"
 
 #ifdef _WIN32
@@ -59,28 +60,14 @@ void CVirusDB::Close() {
   current_file_.Close();
 }
 
-// The first record in sort order whose key equals: one indexed seek.
-bool CVirusDB::SeekKey(uint32_t key) {
-  if (database_ == CE_INVALID_HANDLE) return false;
-  CEPROPVAL value = {};
-  value.propid = virusdb::kPropKey;
-  value.val.ulVal = key;
-  return CeSeekDatabaseEx(database_, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&value), 1, nullptr) != 0;
-}
+bool CVirusDB::KeyExists(uint32_t key) { return virusdb::SeekFirstOfKey(database_, key); }
 
-bool CVirusDB::KeyExists(uint32_t key) { return SeekKey(key); }
-
+// Every record with the key is compared until one has the check value; the
+// extra steps happen only on a key hit, so clean files cost one seek.
 bool CVirusDB::LookUp(uint32_t key, uint16_t check, char16_t* name) {
-  if (!SeekKey(key)) return false;
-  uint8_t* buffer = nullptr;
-  uint16_t count = 0;
-  uint32_t size = 0;
-  if (!CeReadRecordPropsEx(database_, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size, nullptr)) return false;
-  const auto* props = reinterpret_cast<const CEPROPVAL*>(buffer);
-  const bool match = count >= 3 && props[0].propid == virusdb::kPropKey && props[0].val.ulVal == key &&
-                     props[1].propid == virusdb::kPropCheck && props[1].val.uiVal == check &&
-                     props[2].propid == virusdb::kPropDescription;
-  if (match) CopyName(props[2].val.lpwstr, name);
-  CeFreeRecordBuffer(buffer);
-  return match;
+  return virusdb::FindRecordOfKey(database_, key, [&](const virusdb::SignatureView& record) {
+    if (record.check != check) return false;
+    CopyName(record.description, name);
+    return true;
+  });
 }

@@ -41,9 +41,9 @@ class CVirusDB {
 
   bool KeyExists(uint32_t key);
 
-  // True when the first record in sort order with this key has this check
-  // value; name (at least 64 units) then holds its description, cut to 63
-  // units.
+  // True when a record with this key has this check value (every record of
+  // the key is compared); name (at least 64 units) then holds its
+  // description, cut to 63 units.
   bool LookUp(uint32_t key, uint16_t check, char16_t* name);
 
   // True when the file at path matches a signature; work holds at least
@@ -61,7 +61,6 @@ class CVirusDB {
   bool is_open() const { return database_ != CE_INVALID_HANDLE; }
 
  private:
-  bool SeekKey(uint32_t key);
   bool ScanCurrentFile(uint8_t* work, char16_t* name);
 
   CBlockFile current_file_;

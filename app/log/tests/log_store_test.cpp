@@ -74,6 +74,24 @@ TEST_F(LogStoreTest, FullLogEvictsTheOldestAndKeepsTheEndMarkLast) {
   EXPECT_EQ(EndMarkPosition(), 50);
 }
 
+TEST_F(LogStoreTest, RecordsOfOneSecondAreNewestFirstAndTheEarliestGoesFirst) {
+  ASSERT_EQ(log.SetLimit(4), 0);
+  log.Add(u"2008-01-01 10:00:00", 103, u"older first");
+  log.Add(u"2008-01-01 10:00:00", 103, u"older second");
+  log.Add(u"2008-01-01 10:00:01", 103, u"newer first");
+  log.Add(u"2008-01-01 10:00:01", 103, u"newer second");
+  const std::u16string written[] = {u"newer second", u"newer first", u"older second", u"older first"};
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(TextAt(i), written[i]) << i;
+
+  log.Add(u"2008-01-01 10:00:01", 103, u"newer third");
+  EXPECT_EQ(TextAt(0), u"newer third");
+  EXPECT_EQ(TextAt(3), u"older second") << "the earliest record of the oldest second went";
+  ASSERT_EQ(log.SetLimit(2), 0);
+  EXPECT_EQ(TextAt(0), u"newer third");
+  EXPECT_EQ(TextAt(1), u"newer second");
+  EXPECT_EQ(EndMarkPosition(), 2);
+}
+
 TEST_F(LogStoreTest, SetLimitTrimsTheOldestAndRefusesAbove500) {
   ASSERT_EQ(log.SetLimit(200), 0);
   AddRecords(0, 150);

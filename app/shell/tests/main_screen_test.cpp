@@ -105,6 +105,62 @@ auto kGreenish = [](int r, int g, int b) { return g > r + 50 && g > b + 20; };
 auto kDark = [](int r, int g, int b) { return r + g + b < 150; };
 auto kRed = [](int r, int g, int b) { return r > 200 && g < 80 && b < 80; };
 
+// The pixels matching a test when one drawn text is rendered again, the same
+// way, on white: what the capture must show in its place.
+template <typename Test>
+int ReferenceCount(const DrawnText& drawn, Test test) {
+  const int w = drawn.rect.right - drawn.rect.left, h = drawn.rect.bottom - drawn.rect.top;
+  if (w <= 0 || h <= 0) return 0;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old_bitmap = SelectObject(memory, dib);
+  RECT all = {0, 0, w, h};
+  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HFONT font = CreateFontIndirectW(&drawn.font);
+  HGDIOBJ old_font = SelectObject(memory, font);
+  SetBkMode(memory, TRANSPARENT);
+  SetTextColor(memory, drawn.colour);
+  DrawTextW(memory, drawn.text.c_str(), -1, &all, drawn.format);
+  GdiFlush();
+  Capture reference;
+  reference.width = w;
+  reference.height = h;
+  reference.pixels.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + w * h);
+  SelectObject(memory, old_font);
+  SelectObject(memory, old_bitmap);
+  DeleteObject(font);
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return reference.Count(0, 0, w, h, test);
+}
+
+// The last paint drew the text, and the capture shows it where it was drawn:
+// at least most of the pixels the same text rendered alone shows.
+template <typename Test>
+void ExpectTextShown(const Capture& c, const wchar_t* text, Test test, const char* what) {
+  const DrawnText* drawn = nullptr;
+  for (const DrawnText& t : MainScreenDrawnTexts())
+    if (t.text == text) drawn = &t;
+  ASSERT_NE(drawn, nullptr) << what << " was drawn";
+  RECT on_screen = drawn->rect;
+  MapWindowPoints(g_shell.mainScreen, nullptr, reinterpret_cast<POINT*>(&on_screen), 2);
+  EXPECT_GE(on_screen.left, 0) << what;
+  EXPECT_LE(on_screen.right, c.width) << what;
+  const int expected = ReferenceCount(*drawn, test);
+  ASSERT_GT(expected, 0) << what << ": the text renders to some pixels in its font";
+  const int shown = c.Count(on_screen.left, on_screen.top, on_screen.right, on_screen.bottom, test);
+  EXPECT_GE(shown * 4, expected * 3) << what << ": " << shown << " pixels shown, " << expected << " when drawn alone";
+}
+
 class MainScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,18 +189,16 @@ class MainScreenTest : public ::testing::Test {
   }
   void ExpectDrawn(const Capture& c) {
     const int w = c.width, h = c.height;
-    const bool landscape = w > h;
     EXPECT_GT(c.Count(0, 0, w, h * 18 / 100, kBluish), w * h * 18 / 100 / 2) << "banner";
     const RECT scan = ButtonRect(IDC_SCAN_BUTTON);
     EXPECT_GT(c.Count(scan.left, scan.top, scan.right, scan.bottom, kGreenish), 50) << "scan button picture";
     const RECT update = ButtonRect(IDC_UPDATE_BUTTON);
     EXPECT_GT(c.Count(update.left, update.top, update.right, update.bottom, kBluish), 50) << "update button picture";
-    const int top = static_cast<int>((landscape ? 0.23 : 0.195) * h);
-    const int row = static_cast<int>((landscape ? 0.071 : 0.07) * h);
-    const int value_left = static_cast<int>((landscape ? 0.4 : 0.47) * w);
-    EXPECT_GT(c.Count(w * 8 / 100, top + row, value_left, top + 2 * row, kDark), 15) << "client id label";
-    EXPECT_GT(c.Count(value_left, top + 2 * row, w, top + 3 * row, kRed), 15) << "version in red";
-    EXPECT_GT(c.Count(value_left, top + 3 * row, w, top + 4 * row, kDark), 10) << "protection value";
+    StatusRow rows[3];
+    ASSERT_EQ(IdleStatusRows(rows), 3);
+    ExpectTextShown(c, rows[0].label, kDark, "client id label");
+    ExpectTextShown(c, rows[1].value, kRed, "version in red");
+    ExpectTextShown(c, rows[2].value, kDark, "protection value");
   }
 
   std::unique_ptr<RunningShell> shell_;

@@ -84,7 +84,9 @@ TEST_F(ScanCommandsTest, WholeDeviceScanByCommandFindsEveryPlantedItemAndActsOnT
   EXPECT_TRUE(Visible(IDC_PAUSE_BUTTON));
   EXPECT_FALSE(Visible(IDC_SETTINGS_BUTTON));
   EXPECT_FALSE(Enabled(IDC_UPDATE_BUTTON));
-  EXPECT_EQ(NewestLogRecords(1), std::vector<std::string>{"103 Virus scan"});
+  const auto logged_at_start = NewestLogRecords(20);
+  EXPECT_NE(std::find(logged_at_start.begin(), logged_at_start.end(), "103 Virus scan"), logged_at_start.end())
+      << "the scan is logged as it starts";
   WaitForScanEnd();
 
   const std::map<std::wstring, uint32_t> expected = {

@@ -168,28 +168,17 @@ void RunningShell::End() {
   }
 }
 
-// The store keeps records of one second in the order they were written
-// (below each other in the stamp's descending order); newest first means
-// the latest stamp first and, within a stamp, the last written first.
+// The log's own order: position 0 is the newest record, and records of one
+// second come the last written first.
 std::vector<std::string> NewestLogRecords(size_t how_many) {
-  struct Record {
-    std::u16string stamp;
-    uint32_t position;
-    std::string line;
-  };
-  std::vector<Record> all;
-  for (uint32_t i = 0; i < EventLog().GetCount(); ++i) {
+  std::vector<std::string> lines;
+  for (uint32_t i = 0; i < EventLog().GetCount() && lines.size() < how_many; ++i) {
     char16_t stamp[32];
     uint16_t code = 0;
     char16_t text[300];
     if (!EventLog().ReadEntry(i, stamp, 32, &code) || !EventLog().ReadText(i, text, 300)) break;
-    all.push_back({stamp, i, std::to_string(code) + " " + halvex::Utf16ToUtf8(text)});
+    lines.push_back(std::to_string(code) + " " + halvex::Utf16ToUtf8(text));
   }
-  std::sort(all.begin(), all.end(), [](const Record& a, const Record& b) {
-    return a.stamp != b.stamp ? a.stamp > b.stamp : a.position > b.position;
-  });
-  std::vector<std::string> lines;
-  for (size_t i = 0; i < how_many && i < all.size(); ++i) lines.push_back(all[i].line);
   return lines;
 }
 

@@ -45,11 +45,12 @@ struct OpenDb {
   CEHANDLE db = CE_INVALID_HANDLE;
   bool mounted = false;
 
-  OpenDb(const std::u16string& path, const char16_t* name, CEPROPID sort, uint32_t mount = CEDB_OPEN_ALWAYS) {
+  OpenDb(const std::u16string& path, const char16_t* name, CEPROPID sort, uint32_t mount = CEDB_OPEN_ALWAYS,
+         uint32_t sort_flags = CEDB_SORT_DESCENDING) {
     mounted = CeMountDBVolEx(&volume, path.c_str(), nullptr, mount);
     if (!mounted) return;
     session = CeCreateSession(&volume);
-    SORTORDERSPECEX s = SortOn(sort);
+    SORTORDERSPECEX s = SortOn(sort, sort_flags);
     CEOID oid = 0;
     db = CeOpenDatabaseInSession(session, &volume, &oid, name, &s, 0, nullptr);
   }

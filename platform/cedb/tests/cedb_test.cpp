@@ -58,7 +58,7 @@ TEST_F(CedbTest, DatabasesAreCreatedOnceAndOpenedByName) {
   CeUnmountDBVol(&volume);
 }
 
-TEST_F(CedbTest, DescendingOrderKeepsEqualValuesInWriteOrder) {
+TEST_F(CedbTest, DescendingOrderPutsTheLaterOfEqualValuesFirst) {
   ASSERT_TRUE(MakeSignatureVolume(path));
   OpenDb open(path, u"Sigs", kKey);
   ASSERT_NE(open.db, CE_INVALID_HANDLE);
@@ -68,27 +68,30 @@ TEST_F(CedbTest, DescendingOrderKeepsEqualValuesInWriteOrder) {
   const CEOID d = WriteSignature(open.db, 0xFFFFFFFF, 4, u"max \u00e9\u4e2d");
   ASSERT_TRUE(a && b && c && d);
 
-  const CEOID expected[] = {d, b, a, c};
+  const CEOID expected[] = {d, b, c, a};  // ties follow the direction too
   for (uint32_t i = 0; i < 4; ++i) {
     uint32_t index = 99;
     EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, i, 1, &index), expected[i]) << i;
     EXPECT_EQ(index, i);
   }
   EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, 4, 1, nullptr), 0u);
-  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_END, 0, 1, nullptr), c);
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_END, 0, 1, nullptr), a);
 
   CEPROPVAL five = {};
   five.propid = kKey;
   five.val.ulVal = 5;
   uint32_t index = 0;
-  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&five), 1, &index), a);
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&five), 1, &index), c);
   EXPECT_EQ(index, 2u);
   Signature sig;
   ASSERT_TRUE(ReadSignature(open.db, &sig));
   EXPECT_EQ(sig.props, 3);
   EXPECT_EQ(sig.key, 5u);
-  EXPECT_EQ(sig.check, 1);
-  EXPECT_EQ(sig.name, u"five-first");
+  EXPECT_EQ(sig.check, 3);
+  EXPECT_EQ(sig.name, u"five-second");
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_CURRENT, 1, 1, &index), a) << "the other five is one step on";
+  EXPECT_EQ(index, 3u);
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_CURRENT, 1, 1, nullptr), 0u) << "past the last record";
 
   ASSERT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, 0, 1, nullptr), d);
   ASSERT_TRUE(ReadSignature(open.db, &sig));
@@ -99,15 +102,70 @@ TEST_F(CedbTest, DescendingOrderKeepsEqualValuesInWriteOrder) {
   CEPROPVAL nine = five;
   nine.val.ulVal = 9;
   EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&nine), 1, nullptr), b);
-  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_CURRENT, 2, 1, &index), c);
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_CURRENT, 2, 1, &index), a);
   EXPECT_EQ(index, 3u);
   EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&nine), 1, nullptr), b);
-  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_CURRENT, 1, 1, nullptr), a);
+  EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_CURRENT, 1, 1, &index), c);
+  EXPECT_EQ(index, 2u);
 
   CEPROPVAL seven = five;
   seven.val.ulVal = 7;
   EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&seven), 1, nullptr), 0u);
   EXPECT_FALSE(ReadSignature(open.db, &sig)) << "no current record after a failed seek";
+}
+
+// Single steps from the beginning reach every record once, in the sort's
+// order, equal values following the sort's direction, for numbers and
+// texts alike; a step from a record that went meanwhile goes on from where
+// it stood.
+TEST_F(CedbTest, SingleStepsWalkEachOrderWithTiesInItsDirection) {
+  struct Case {
+    const char* name;
+    CEPROPID prop;
+    uint32_t flags;
+    std::vector<int> expected;  // indices into the writes below
+  };
+  // Writes: 0 (5,"b"), 1 (9,"a"), 2 (5,"b"), 3 (1,"c"), 4 (9,"a"), 5 (5,"b").
+  const Case cases[] = {
+      {"number descending", kKey, CEDB_SORT_DESCENDING, {4, 1, 5, 2, 0, 3}},
+      {"number ascending", kKey, 0, {3, 0, 2, 5, 1, 4}},
+      {"text descending", kName, CEDB_SORT_DESCENDING, {3, 5, 2, 0, 4, 1}},
+      {"text ascending", kName, 0, {1, 4, 0, 2, 5, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir own;
+    const std::u16string volume_path = ToU16(own.File("v.cdb"));
+    CEGUID volume = {};
+    ASSERT_TRUE(CeMountDBVolEx(&volume, volume_path.c_str(), nullptr, CEDB_OPEN_ALWAYS));
+    CEDBASEINFOEX info = DatabaseInfo(u"Sigs", 1, {c.prop}, c.flags);
+    ASSERT_NE(CeCreateDatabaseWithProps(&volume, &info, 0, nullptr), 0u);
+    CeUnmountDBVol(&volume);
+    OpenDb open(volume_path, u"Sigs", c.prop, CEDB_OPEN_EXISTING, c.flags);
+    ASSERT_NE(open.db, CE_INVALID_HANDLE);
+    const std::pair<uint32_t, const char16_t*> writes[] = {{5, u"b"}, {9, u"a"}, {5, u"b"},
+                                                            {1, u"c"}, {9, u"a"}, {5, u"b"}};
+    std::vector<CEOID> ids;
+    for (const auto& w : writes) ids.push_back(WriteSignature(open.db, w.first, 0, w.second));
+    std::vector<CEOID> expected;
+    for (int i : c.expected) expected.push_back(ids[i]);
+
+    std::vector<CEOID> walked;
+    uint32_t index = 0;
+    for (CEOID oid = CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, 0, 1, nullptr); oid;
+         oid = CeSeekDatabaseEx(open.db, CEDB_SEEK_CURRENT, 1, 1, nullptr))
+      walked.push_back(oid);
+    EXPECT_EQ(walked, expected);
+    ASSERT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_BEGINNING, 2, 1, &index), expected[2]);
+    EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_CURRENT, 1, 1, &index), expected[3]);
+    EXPECT_EQ(index, 3u);
+
+    // Another mount deletes the current record; the next step still lands
+    // on the record after it.
+    OpenDb other(volume_path, u"Sigs", c.prop, CEDB_OPEN_EXISTING, c.flags);
+    ASSERT_TRUE(CeDeleteRecord(other.db, expected[3]));
+    EXPECT_EQ(CeSeekDatabaseEx(open.db, CEDB_SEEK_CURRENT, 1, 1, nullptr), expected[4]);
+  }
 }
 
 TEST_F(CedbTest, TextSortOrderAndDeletion) {

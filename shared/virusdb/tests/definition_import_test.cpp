@@ -149,12 +149,14 @@ TEST(AppendDefinitions, AddsRecordsAndDeletesTheScript) {
   EXPECT_EQ(testsupport::FileSize(update), -1);
   const auto rows = Signatures(s);
   ASSERT_EQ(rows.size(), 3u);
-  // Nothing is replaced: the old record of key 1 stays first among its key.
+  // Nothing is replaced: both records of key 1 are there and found.
   CVirusDB db;
   ASSERT_EQ(db.Open(ToU16(s.volume).c_str()), kVirusDBOpened);
   char16_t name[64];
   EXPECT_TRUE(db.LookUp(1, 1, name));
-  EXPECT_FALSE(db.LookUp(1, 9, name));
+  EXPECT_EQ(std::u16string(name), u"One");
+  EXPECT_TRUE(db.LookUp(1, 9, name));
+  EXPECT_EQ(std::u16string(name), u"One again");
   EXPECT_TRUE(db.LookUp(2, 2, name));
 }
 

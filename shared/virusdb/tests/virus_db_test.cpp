@@ -107,16 +107,74 @@ TEST_F(VirusDBTest, TextsOfOneTo1023UnitsAreMatched) {
   EXPECT_FALSE(ScanText(u"B"));
 }
 
-TEST_F(VirusDBTest, OnlyTheFirstRecordOfAKeyIsCompared) {
-  // Written first is first among equal keys in the descending order.
-  OpenWith({{0x11112222, 0x0001, u"First"}, {0x11112222, 0x0002, u"Second"}, {0x99990000, 0x0003, u"Other"}});
+TEST_F(VirusDBTest, EveryRecordOfAKeyIsComparedUntilTheCheckValueMatches) {
+  OpenWith({{0x11112222, 0x0001, u"First"},
+            {0x11112222, 0x0002, u"Second"},
+            {0x11112221, 0x0002, u"Neighbour below"},
+            {0x11112223, 0x0003, u"Neighbour above"},
+            {0x11112222, 0x0003, u"Third"}});
+  const struct {
+    uint32_t key;
+    uint16_t check;
+    const char* found;  // null: no match
+  } cases[] = {
+      {0x11112222, 0x0001, "First"},  {0x11112222, 0x0002, "Second"}, {0x11112222, 0x0003, "Third"},
+      {0x11112222, 0x0004, nullptr},  {0x11112221, 0x0002, "Neighbour below"},
+      {0x11112221, 0x0001, nullptr},  {0x11112223, 0x0003, "Neighbour above"},
+      {0x11112224, 0x0003, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.key << " " << c.check);
+    for (auto& unit : name_) unit = u'#';
+    ASSERT_EQ(db_.LookUp(c.key, c.check, name_), c.found != nullptr);
+    if (c.found) {
+      EXPECT_EQ(Utf8(name_), c.found);
+    } else {
+      EXPECT_EQ(std::u16string(name_, 64), std::u16string(64, u'#')) << "no match leaves the name untouched";
+    }
+  }
   EXPECT_TRUE(db_.KeyExists(0x11112222));
-  EXPECT_TRUE(db_.LookUp(0x11112222, 0x0001, name_));
-  EXPECT_EQ(Utf8(name_), "First");
-  EXPECT_FALSE(db_.LookUp(0x11112222, 0x0002, name_));  // the second record is never reached
-  EXPECT_TRUE(db_.LookUp(0x99990000, 0x0003, name_));
-  EXPECT_FALSE(db_.KeyExists(0x11112223));
-  EXPECT_FALSE(db_.LookUp(0x11112223, 0x0001, name_));
+  EXPECT_FALSE(db_.KeyExists(0x11112224));
+}
+
+// Variants behind one packer stub share their first 2,048 bytes, so their
+// keys are equal and only the check values differ: each is still found.
+TEST_F(VirusDBTest, FilesSharingTheirFirstBlockAreEachDetected) {
+  const std::string head = PseudoRandomBytes(2048, 5);
+  const std::string variants[] = {head + PseudoRandomBytes(3000, 6), head + PseudoRandomBytes(3000, 7),
+                                  head + PseudoRandomBytes(5000, 8)};
+  const std::string clean = head + PseudoRandomBytes(3000, 9);
+  std::vector<DefinitionRecord> records;
+  const char16_t* names[] = {u"Family.A", u"Family.B", u"Family.C"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string file = store_.dir.File("variant" + std::to_string(i));
+    ASSERT_TRUE(testsupport::WriteFile(file, variants[i]));
+    const virusdb::Signature s = SignatureOfFile(file);
+    records.push_back({s.key, s.check, names[i]});
+  }
+  ASSERT_EQ(records[0].key, records[2].key);
+  OpenWith(records);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(Scan(store_.dir.File("variant" + std::to_string(i)))) << i;
+    EXPECT_EQ(Utf8(name_), Utf8(names[i]));
+  }
+  ASSERT_TRUE(testsupport::WriteFile(store_.dir.File("clean"), clean));
+  EXPECT_FALSE(Scan(store_.dir.File("clean"))) << "same key, a check value no record has";
+}
+
+// Texts whose code units differ only in their high bytes share a key.
+TEST_F(VirusDBTest, TextsSharingAKeyAreEachDetected) {
+  const std::u16string first = u"Win a prize now";
+  const std::u16string second = u"ŗin a prize now";  // low byte of U+0157 is 'W'
+  const virusdb::Signature a = SignatureOfText(first);
+  const virusdb::Signature b = SignatureOfText(second);
+  ASSERT_EQ(a.key, b.key);
+  ASSERT_NE(a.check, b.check);
+  OpenWith({{a.key, a.check, u"Sms.First"}, {b.key, b.check, u"Sms.Second"}});
+  ASSERT_TRUE(ScanText(first));
+  EXPECT_EQ(Utf8(name_), "Sms.First");
+  ASSERT_TRUE(ScanText(second));
+  EXPECT_EQ(Utf8(name_), "Sms.Second");
 }
 
 TEST_F(VirusDBTest, LongDescriptionsAreCutToTheNameBuffer) {
