@@ -40,8 +40,11 @@ class OtherProgram {
   OtherProgram() : thread_([this] { Run(); }) {
     for (int i = 0; i < 500 && !ready_; ++i) Sleep(10);
   }
+  // Its window may own a window of the UI thread while it goes: the UI
+  // thread keeps answering until the other thread has ended.
   ~OtherProgram() {
     PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
+    while (!ended_) PumpMessages(20);
     thread_.join();
   }
   // Brings its window to the foreground from its own thread.
@@ -68,11 +71,13 @@ class OtherProgram {
     while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
     DestroyWindow(window_);
     UnregisterClassW(wc.lpszClassName, wc.hInstance);
+    ended_ = true;
   }
 
   HWND window_ = nullptr;
   DWORD thread_id_ = 0;
   std::atomic<bool> ready_{false};
+  std::atomic<bool> ended_{false};
   std::thread thread_;
 };
 
