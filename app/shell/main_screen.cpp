@@ -32,6 +32,7 @@ void InitialiseDrawing(HWND screen) {
   ShowWindow(GetDlgItem(screen, IDC_PAUSE_BUTTON), SW_HIDE);
   ShowWindow(GetDlgItem(screen, IDC_RESUME_BUTTON), SW_HIDE);
   g_scan_button_enabled = true;
+  ApplyScreenCommandState(screen);
 }
 
 INT_PTR OnInitDialog(HWND screen, WPARAM, LPARAM) {

@@ -104,8 +104,8 @@ void ShowIdleControls() {
   ShowControl(IDC_RESUME_BUTTON, false);
   ShowControl(IDC_PAUSE_BUTTON, false);
   ShowControl(IDC_SETTINGS_BUTTON, true);
-  EnableControl(IDC_UPDATE_BUTTON, true);
-  EnableControl(IDC_SCAN_BUTTON, true);
+  EnableControl(IDC_UPDATE_BUTTON, !g_shell.commandsDisabled);
+  EnableControl(IDC_SCAN_BUTTON, !g_shell.commandsDisabled);
   RedrawScanButton();
 }
 
