@@ -211,11 +211,13 @@ def ensure_display(device):
         if _alive(info["pid"]) and Path(f"/tmp/.X11-unix/X{info['number']}").exists():
             return f":{info['number']}"
     size = device_info(device)
+    # Square and at least VGA, so the handset's screen fits either way round.
+    side = max(size["width"], size["height"], 640)
     for number in range(90, 400):
         if Path(f"/tmp/.X{number}-lock").exists() or Path(f"/tmp/.X11-unix/X{number}").exists():
             continue
         proc = subprocess.Popen(
-            ["Xvfb", f":{number}", "-screen", "0", f"{max(size['width'], 480)}x{max(size['height'], 640)}x24",
+            ["Xvfb", f":{number}", "-screen", "0", f"{side}x{side}x24",
              "-nolisten", "tcp"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         for _ in range(100):

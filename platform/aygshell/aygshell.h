@@ -8,6 +8,11 @@
 // command of its own.
 // Commands of both keys arrive at the window the bar was made for as
 // WM_COMMAND. Destroying the bar frees its menu.
+//
+// The bar draws itself as the handset's does (a dark band, the two labels
+// centred over their keys, no hover or pressed outlines) and lays itself
+// out again whenever the screen changes size (WM_DISPLAYCHANGE,
+// WM_SETTINGCHANGE): full width, along the bottom, each key half of it.
 #pragma once
 
 #include <windows.h>
@@ -38,9 +43,20 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 // lParam).
 constexpr UINT kMenuBarPopupButtonId = 0xFFF0;
 
-// Height of the menu bar and of the screen area above it: the handset's
-// full-screen height (SM_CYFULLSCREEN is not the handset's under the
-// emulator's virtual desktop).
+// ---- screen metrics -----------------------------------------------------------
+//
+// The handset's pixels per inch follow its screen: 96 at 240x320 (either
+// way round), 192 at 480x640. (The emulator's display reports the desktop's
+// own density, and a handset's density does not change when it rotates.)
+int HandsetDpi();
+// A size given at 96 dpi, at the handset's density.
+int ScaleForDpi(int pixels_at_96_dpi);
+// The smallest character height (em, in pixels) a handset's text has: 8 pt.
+int MinimumTextHeight();
+
+// Height of the menu bar (26 px at 96 dpi, in either orientation) and of the
+// screen area above it: the handset's full-screen height (SM_CYFULLSCREEN is
+// not the handset's under the emulator's virtual desktop).
 int MenuBarHeight();
 int FullScreenHeight();
 

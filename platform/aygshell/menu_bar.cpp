@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include "platform/aygshell/menu_bar_paint.h"
+
 namespace {
 
 const wchar_t kTargetProp[] = L"HalvexMenuBarTarget";
@@ -53,49 +55,84 @@ bool RightKeyHasPopup(HWND bar) {
   return SendMessageW(bar, TB_GETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&info)) >= 0 && info.lParam;
 }
 
-LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wparam, LPARAM lparam) {
-  WNDPROC old = reinterpret_cast<WNDPROC>(GetPropW(bar, kOldProcProp));
-  if (message == WM_LBUTTONDOWN) {
-    POINT at = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-    if (SendMessageW(bar, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&at)) == 1 && RightKeyHasPopup(bar)) {
-      ShowRightMenu(bar);
-      return 0;
-    }
-  }
-  if (message == WM_NCDESTROY) {
-    if (HMENU menu = static_cast<HMENU>(GetPropW(bar, kMenuProp))) DestroyMenu(menu);
-    if (HFONT font = static_cast<HFONT>(GetPropW(bar, kFontProp))) DeleteObject(font);
-    RemovePropW(bar, kMenuProp);
-    RemovePropW(bar, kFontProp);
-    RemovePropW(bar, kTargetProp);
-    RemovePropW(bar, kOldProcProp);
-    SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-  }
-  return CallWindowProcW(old, bar, message, wparam, lparam);
-}
-
 HWND MakeBarWindow(HWND target, HINSTANCE module) {
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = MenuBarHeight();
   return CreateWindowExW(WS_EX_TOOLWINDOW, TOOLBARCLASSNAMEW, L"",
                          WS_POPUP | WS_VISIBLE | TBSTYLE_FLAT | CCS_NOPARENTALIGN | CCS_NORESIZE |
                              CCS_NODIVIDER,
-                         0, FullScreenHeight(), width, height, target, nullptr, module, nullptr);
+                         0, FullScreenHeight(), GetSystemMetrics(SM_CXSCREEN), MenuBarHeight(), target, nullptr,
+                         module, nullptr);
 }
 
-// Soft-key texts scale with the bar, as on the handset's larger screens.
+// Soft-key texts scale with the bar, as on the handset's larger screens;
+// the font is made again for the bar's current height.
 void SetSoftKeyFont(HWND bar) {
   HFONT font = CreateFontW(-(MenuBarHeight() * 11 / 20), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS,
                            L"Tahoma");
   if (!font) return;
+  HFONT old = static_cast<HFONT>(GetPropW(bar, kFontProp));
   SetPropW(bar, kFontProp, font);
   SendMessageW(bar, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (old) DeleteObject(old);
+}
+
+// Full screen width along the bottom, each key half of it (the right one
+// takes the odd pixel), so both keys sit under their labels in either
+// orientation.
+void LayOutMenuBar(HWND bar) {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = MenuBarHeight();
+  SetSoftKeyFont(bar);
+  SetWindowPos(bar, nullptr, 0, FullScreenHeight(), width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  const int half = width / 2;
+  SendMessageW(bar, TB_SETBUTTONWIDTH, 0, MAKELPARAM(half, width - half));
+  SendMessageW(bar, TB_SETBUTTONSIZE, 0, MAKELPARAM(half, height));
+  InvalidateRect(bar, nullptr, TRUE);
+}
+
+LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wparam, LPARAM lparam) {
+  WNDPROC old = reinterpret_cast<WNDPROC>(GetPropW(bar, kOldProcProp));
+  switch (message) {
+    case WM_LBUTTONDOWN: {
+      POINT at = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+      if (SendMessageW(bar, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&at)) == 1 && RightKeyHasPopup(bar)) {
+        ShowRightMenu(bar);
+        return 0;
+      }
+      break;
+    }
+    case WM_DISPLAYCHANGE:
+    case WM_SETTINGCHANGE:
+      LayOutMenuBar(bar);
+      break;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      if (wparam) {
+        PaintMenuBar(bar, reinterpret_cast<HDC>(wparam));
+      } else {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(bar, &paint);
+        PaintMenuBar(bar, dc);
+        EndPaint(bar, &paint);
+      }
+      return 0;
+    case WM_NCDESTROY:
+      if (HMENU menu = static_cast<HMENU>(GetPropW(bar, kMenuProp))) DestroyMenu(menu);
+      if (HFONT font = static_cast<HFONT>(GetPropW(bar, kFontProp))) DeleteObject(font);
+      RemovePropW(bar, kMenuProp);
+      RemovePropW(bar, kFontProp);
+      RemovePropW(bar, kTargetProp);
+      RemovePropW(bar, kOldProcProp);
+      SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+      break;
+  }
+  return CallWindowProcW(old, bar, message, wparam, lparam);
 }
 
 void AddSoftKeys(HWND bar, const SoftKey& left, const SoftKey& right) {
   SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  SetSoftKeyFont(bar);
   SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
   TBBUTTON buttons[2] = {};
   buttons[0].iBitmap = I_IMAGENONE;
@@ -111,16 +148,10 @@ void AddSoftKeys(HWND bar, const SoftKey& left, const SoftKey& right) {
   buttons[1].dwData = reinterpret_cast<DWORD_PTR>(right.popup);
   buttons[1].iString = reinterpret_cast<INT_PTR>(right.text);
   SendMessageW(bar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
-  const int half = GetSystemMetrics(SM_CXSCREEN) / 2;
-  SendMessageW(bar, TB_SETBUTTONWIDTH, 0, MAKELPARAM(half, half));
-  SendMessageW(bar, TB_SETBUTTONSIZE, 0, MAKELPARAM(half, MenuBarHeight()));
+  LayOutMenuBar(bar);
 }
 
 }  // namespace
-
-int MenuBarHeight() { return GetSystemMetrics(SM_CYSCREEN) * 26 / 320; }
-
-int FullScreenHeight() { return GetSystemMetrics(SM_CYSCREEN) - MenuBarHeight(); }
 
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   if (!info || info->cbSize != sizeof(SHMENUBARINFO)) return FALSE;

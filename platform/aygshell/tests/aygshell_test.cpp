@@ -8,6 +8,7 @@
 
 #include "platform/aygshell/aygshell.h"
 #include "platform/aygshell/shortcuts.h"
+#include "testsupport/screen_capture.h"
 #include "testsupport/test_support.h"
 
 namespace {
@@ -119,6 +120,145 @@ TEST_F(AygshellTest, RightSoftKeyWithoutPopupSendsItsOwnCommand) {
   Pump();
   ASSERT_EQ(g_commands.size(), 1u);
   EXPECT_EQ(g_commands[0], 301u);
+  DestroyWindow(bar);
+}
+
+// The handset's four screens: both sizes, both ways round.
+struct ScreenCase {
+  int width, height, dpi;
+};
+const ScreenCase kScreens[] = {{240, 320, 96}, {320, 240, 96}, {480, 640, 192}, {640, 480, 192}};
+
+// Whether the display offers a size. The emulator's offers the device's own
+// size, its rotation and the landscape sizes that fit its display: a QVGA
+// device offers 240x320, 320x240 and 640x480, a VGA one 480x640, 640x480
+// and 320x240 (the handset-look end-to-end test runs these tests in both).
+bool DisplayOffers(int width, int height) {
+  DEVMODEW mode = {};
+  mode.dmSize = sizeof mode;
+  for (DWORD i = 0; EnumDisplaySettingsW(nullptr, i, &mode); ++i)
+    if (static_cast<int>(mode.dmPelsWidth) == width && static_cast<int>(mode.dmPelsHeight) == height) return true;
+  return false;
+}
+
+// The screens of kScreens this display offers; the device's own size and
+// its rotation are always among them.
+std::vector<ScreenCase> OfferedScreens() {
+  std::vector<ScreenCase> offered;
+  for (const ScreenCase& screen : kScreens)
+    if (DisplayOffers(screen.width, screen.height)) offered.push_back(screen);
+  return offered;
+}
+
+// Puts the screen back as the test found it.
+class ScreenSizeTest : public AygshellTest {
+ protected:
+  void SetUp() override {
+    AygshellTest::SetUp();
+    original_w_ = GetSystemMetrics(SM_CXSCREEN);
+    original_h_ = GetSystemMetrics(SM_CYSCREEN);
+    screens_ = OfferedScreens();
+    ASSERT_TRUE(DisplayOffers(original_w_, original_h_) && DisplayOffers(original_h_, original_w_))
+        << "the device's screen turns both ways";
+    ASSERT_GE(screens_.size(), 2u);
+  }
+  void TearDown() override {
+    testsupport::SetScreenSize(original_w_, original_h_);
+    AygshellTest::TearDown();
+  }
+  int original_w_ = 0, original_h_ = 0;
+  std::vector<ScreenCase> screens_;
+};
+
+RECT KeyOnScreen(HWND bar, int index) {
+  RECT key = {};
+  SendMessageW(bar, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&key));
+  MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&key), 2);
+  return key;
+}
+
+// Where the bar's own font puts a key's label, centred in the key.
+RECT LabelOnScreen(HWND bar, int index) {
+  TBBUTTON button = {};
+  SendMessageW(bar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button));
+  wchar_t text[64] = L"";
+  SendMessageW(bar, TB_GETBUTTONTEXTW, button.idCommand, reinterpret_cast<LPARAM>(text));
+  HDC dc = GetDC(bar);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)));
+  SIZE extent = {};
+  GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(bar, dc);
+  const RECT key = KeyOnScreen(bar, index);
+  const int left = (key.left + key.right - extent.cx) / 2, top = (key.top + key.bottom - extent.cy) / 2;
+  return RECT{left, top, left + extent.cx, top + extent.cy};
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+std::string Describe(const RECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
+
+bool IsLabelPixel(uint32_t pixel) {
+  return ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) > 200 && (pixel & 0xFF) > 200;
+}
+
+void ClickBar(HWND bar, int x, int y) {
+  SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  Pump();
+}
+
+TEST_F(ScreenSizeTest, SoftKeyBarLaysItselfOutAgainAtEveryScreenSize) {
+  HWND bar = MakeBar(4);
+  ASSERT_NE(bar, nullptr);
+  std::string checked;
+  for (const ScreenCase& screen : screens_) {
+    const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    ASSERT_TRUE(testsupport::SetScreenSize(screen.width, screen.height)) << size;
+    UpdateWindow(bar);
+    EXPECT_EQ(HandsetDpi(), screen.dpi) << size;
+    EXPECT_EQ(MenuBarHeight(), 26 * screen.dpi / 96) << size << ": the handset's bar height";
+    RECT placed;
+    GetWindowRect(bar, &placed);
+    const RECT band = {0, screen.height - MenuBarHeight(), screen.width, screen.height};
+    EXPECT_TRUE(EqualRect(&placed, &band)) << size << ": bar at " << Describe(placed);
+
+    LOGFONTW font = {};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_GE(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight, MinimumTextHeight()) << size;
+
+    const testsupport::ScreenCapture shot = testsupport::CaptureScreen();
+    for (int index = 0; index < 2; ++index) {
+      const RECT key = KeyOnScreen(bar, index);
+      EXPECT_TRUE(Inside(key, band)) << size << " key " << index << " at " << Describe(key);
+      EXPECT_EQ(key.right - key.left, screen.width / 2) << size << " key " << index;
+      // What the screen shows of the label lies where the label belongs,
+      // over its own key.
+      RECT label = LabelOnScreen(bar, index);
+      InflateRect(&label, 2, 2);
+      const RECT drawn = shot.Bounds(key, IsLabelPixel);
+      EXPECT_FALSE(IsRectEmpty(&drawn)) << size << " key " << index << " shows no label";
+      EXPECT_TRUE(Inside(drawn, label)) << size << " key " << index << ": label drawn at " << Describe(drawn)
+                                        << ", belongs at " << Describe(label);
+    }
+    const RECT whole_bar = shot.Bounds(band, IsLabelPixel);
+    const RECT both = {KeyOnScreen(bar, 0).left, band.top, KeyOnScreen(bar, 1).right, band.bottom};
+    EXPECT_TRUE(Inside(whole_bar, both)) << size;
+
+    // Both bottom corners work: the left key's and the right key's.
+    g_commands.clear();
+    ClickBar(bar, 0, MenuBarHeight() - 1);
+    ClickBar(bar, screen.width - 1, MenuBarHeight() - 1);
+    EXPECT_EQ(g_commands, (std::vector<UINT>{300, 301})) << size;
+    checked += (checked.empty() ? "" : " ") + size;
+  }
+  RecordProperty("screens", checked);
   DestroyWindow(bar);
 }
 

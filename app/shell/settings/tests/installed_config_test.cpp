@@ -16,7 +16,7 @@ std::string FromHex(const std::string& hex) {
 }  // namespace
 
 // The file the package installs, as the build generated it.
-TEST(InstalledConfig, StartsAFirstRunWithProtectionOnAndBothSchedules) {
+TEST(InstalledConfig, StartsAFirstRunWithProtectionOnBothSchedulesCabinetsExtractedAndNoScanYet) {
   const std::string bytes = FromHex(HALVEX_INSTALLED_CONFIG_HEX);
   ASSERT_EQ(bytes.size(), kConfigFileSize);
   testsupport::TempDir dir;
@@ -29,5 +29,6 @@ TEST(InstalledConfig, StartsAFirstRunWithProtectionOnAndBothSchedules) {
   EXPECT_EQ(m.protection, 1u);
   EXPECT_TRUE(ScheduleYearIsSet(m.scanTime));
   EXPECT_TRUE(ScheduleYearIsSet(m.updateTime));
-  EXPECT_EQ(m.lastScanText[0], 0);
+  EXPECT_EQ(kArchivesOptions.Code(m.archives), kCodeExtractingScan) << "cabinets are scanned member by member";
+  EXPECT_EQ(std::u16string(m.lastScanText), u"Never");
 }

@@ -1,0 +1,48 @@
+// Win32 tests that look at the screen: turn it to a size and capture what
+// it shows.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace testsupport {
+
+// The screen's pixels, top-down, 32 bits each (0x00RRGGBB).
+struct ScreenCapture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  // The smallest rectangle (within `area`) holding every pixel that
+  // passes `test`; empty when none does.
+  template <typename Test>
+  RECT Bounds(const RECT& area, Test test) const {
+    RECT found = {area.right, area.bottom, area.left, area.top};
+    for (int y = area.top < 0 ? 0 : area.top; y < area.bottom && y < height; ++y)
+      for (int x = area.left < 0 ? 0 : area.left; x < area.right && x < width; ++x)
+        if (test(At(x, y))) {
+          if (x < found.left) found.left = x;
+          if (y < found.top) found.top = y;
+          if (x + 1 > found.right) found.right = x + 1;
+          if (y + 1 > found.bottom) found.bottom = y + 1;
+        }
+    if (found.left >= found.right) SetRectEmpty(&found);
+    return found;
+  }
+};
+
+ScreenCapture CaptureScreen();
+
+// Writes the capture as a 32-bit BMP file; false when it cannot.
+bool SaveCaptureBmp(const ScreenCapture& capture, const wchar_t* path);
+
+// Turns the screen to width x height (the emulator's display setting) and
+// lets this thread's windows see the change; false when the screen did not
+// take that size.
+bool SetScreenSize(int width, int height);
+
+// Dispatches this thread's messages for about ms milliseconds.
+void PumpFor(int ms);
+
+}  // namespace testsupport
