@@ -8,11 +8,11 @@
 
 #include "shared/service_settings/portable_file.h"
 #include "shared/text/utf.h"
-#include "shared/virusdb/definition_import.h"
 #include "shared/virusdb/definition_script.h"
 #include "shared/virusdb/signature_rules.h"
 #include "shared/virusdb/store_listing.h"
 #include "tools/halvex-defs/defs_lines.h"
+#include "tools/halvex-defs/store_build.h"
 #include "tools/halvex-defs/tool_settings.h"
 
 namespace {
@@ -157,8 +157,8 @@ int ReadScript(const Arguments& args) {
     ++read;
   }
   if (read < reader.count()) {
-    fprintf(stderr, "halvex-defs: %s: announces %u records, holds %u complete ones\n", args.rest[0].c_str(),
-            reader.count(), read);
+    return Fail(args.rest[0] + ": announces " + std::to_string(reader.count()) + " records, holds " +
+                std::to_string(read) + " complete ones");
   }
   return kOk;
 }
@@ -176,12 +176,11 @@ int BuildStore(const Arguments& args) {
   uint8_t mask = 0;
   if (!LoadMask(args, &mask, &status)) return status;
   if (args.rest.size() != 2) return Fail("build-store needs SCRIPT and STORE");
-  const std::u16string script = halvex::Utf8ToUtf16(args.rest[0]);
-  const std::u16string store = halvex::Utf8ToUtf16(args.rest[1]);
-  if (halvex::FileSizeU16(script.c_str()) < 0) return Fail(args.rest[0] + ": cannot open the script");
-  if (halvex::FileExistsU16(store.c_str())) return Fail(args.rest[1] + ": exists already");
-  if (virusdb::BuildDefinitionStoreAt(store, script, mask) != kStoreBuilt) return Fail(args.rest[1] + ": cannot build");
-  return kOk;
+  if (halvex::FileSizeU16(halvex::Utf8ToUtf16(args.rest[0]).c_str()) < 0) {
+    return Fail(args.rest[0] + ": cannot open the script");
+  }
+  std::string error;
+  return BuildStoreFile(args.rest[0], args.rest[1], mask, &error) ? kOk : Fail(error);
 }
 
 struct Command {
@@ -218,7 +217,10 @@ int main(int argc, char** argv) {
       fputs(kUsage, stderr);
       return kBadInput;
     }
-    return command.run(args);
+    const int status = command.run(args);
+    // Output that did not reach its file (a full disk, a closed pipe) is a failure too.
+    if (fflush(stdout) != 0 || ferror(stdout)) return Fail("cannot write the output");
+    return status;
   }
   Fail(std::string("unknown command ") + argv[first]);
   fputs(kUsage, stderr);

@@ -20,10 +20,10 @@
 #include "app/scanning/file_type_rule.h"
 #include "shared/service_settings/portable_file.h"
 #include "shared/text/utf.h"
-#include "shared/virusdb/definition_import.h"
 #include "shared/virusdb/signature_rules.h"
 #include "shared/virusdb/store_listing.h"
 #include "shared/virusdb/virus_db.h"
+#include "tools/halvex-defs/store_build.h"
 #include "tools/halvex-defs/tool_settings.h"
 #include "tools/halvex-scan/path_walk.h"
 
@@ -123,16 +123,11 @@ class CTemporaryStore {
   bool Build(const std::string& script, uint8_t mask, std::string* error) {
     if (!folder_.Make(error)) return false;
     volume_ = folder_.path() + "/HalvexDB.cdb";
-    const std::u16string script16 = halvex::Utf8ToUtf16(script);
-    if (halvex::FileSizeU16(script16.c_str()) < 0) {
+    if (halvex::FileSizeU16(halvex::Utf8ToUtf16(script).c_str()) < 0) {
       *error = script + ": cannot open the script";
       return false;
     }
-    if (virusdb::BuildDefinitionStoreAt(halvex::Utf8ToUtf16(volume_), script16, mask) != kStoreBuilt) {
-      *error = "cannot build a store from " + script;
-      return false;
-    }
-    return true;
+    return BuildStoreFile(script, volume_, mask, error);
   }
   const std::string& volume() const { return volume_; }
 

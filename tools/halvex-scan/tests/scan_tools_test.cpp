@@ -1,7 +1,9 @@
 // halvex-defs and halvex-scan together, run as programs on a folder of
 // clean and infected files made at run time.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <set>
@@ -225,4 +227,101 @@ TEST_F(ScanToolsTest, ExtractCabinetsScansEveryMember) {
 
   const CommandResult whole = Shell(kScan + " --script " + Quote(script) + " " + Quote(root_ + "/stored.cab"));
   EXPECT_EQ(whole.status, 0) << "without the option a cabinet is one file\n" << whole.out;
+}
+
+namespace {
+
+// Signature lines of count made-up records, as write-script reads them.
+std::string SignatureLines(size_t count) {
+  std::string lines;
+  unsigned x = 12345;
+  char line[64];
+  for (size_t i = 0; i < count; ++i) {
+    x = x * 1103515245u + 12345u;
+    snprintf(line, sizeof line, "%08X %04X Bulk.Signature.%zu\n", x, (x >> 7) & 0xFFFF, i);
+    lines += line;
+  }
+  return lines;
+}
+
+// Names in folder other than the ones given.
+std::set<std::string> OtherEntries(const std::string& folder, const std::set<std::string>& known) {
+  std::set<std::string> others;
+  const CommandResult ls = Shell("ls -A " + Quote(folder));
+  std::istringstream in(ls.out);
+  std::string name;
+  while (std::getline(in, name))
+    if (!known.count(name)) others.insert(name);
+  return others;
+}
+
+}  // namespace
+
+TEST_F(ScanToolsTest, FailedStoreBuildsExitNonZeroAndLeaveNoStore) {
+  const std::string script = MakeScript();
+  const std::string huge = dir_.File("huge.txt");
+  Shell("truncate -s 257M " + Quote(huge));  // sparse: more than a script may hold
+  const std::string announce_more = dir_.File("short.txt");
+  ASSERT_TRUE(testsupport::WriteFile(dir_.File("two.txt"), SignatureLines(2)));
+  ASSERT_EQ(Shell(kDefs + " write-script --out " + Quote(announce_more) + " < " + Quote(dir_.File("two.txt"))).status,
+            0);
+  std::string bytes;
+  ASSERT_TRUE(testsupport::ReadFile(announce_more, &bytes));
+  bytes[2 * std::string("<Count>").size()] ^= '2' ^ '3';  // "<Count>3" over two records
+  ASSERT_TRUE(testsupport::WriteFile(announce_more, bytes));
+
+  const std::string out = dir_.File("out");
+  Shell("mkdir -p " + Quote(out));
+  const struct {
+    std::string script;
+    std::string store;
+    std::string message;
+  } cases[] = {
+      {huge, out + "/HalvexDB.cdb", "cannot be read"},
+      {announce_more, out + "/HalvexDB.cdb", "3 records"},
+      {script, out + "/no-such-folder/HalvexDB.cdb", "no-such-folder"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult r = Shell(kDefs + " build-store " + Quote(c.script) + " " + Quote(c.store));
+    EXPECT_NE(r.status, 0) << c.script << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.script << "\n" << r.out;
+    EXPECT_EQ(OtherEntries(out, {}), std::set<std::string>{}) << c.script;
+  }
+  const CommandResult scan = Shell(kScan + " --script " + Quote(huge) + " " + Quote(root_));
+  EXPECT_EQ(scan.status, 2) << scan.out;
+  EXPECT_NE(scan.out.find("cannot be read"), std::string::npos) << scan.out;
+}
+
+// A build killed midway leaves no file at the store's path, so the next
+// build of the same path goes ahead; what it left behind is cleared then.
+TEST_F(ScanToolsTest, KilledStoreBuildDoesNotBlockTheNext) {
+  ASSERT_TRUE(testsupport::WriteFile(dir_.File("bulk.txt"), SignatureLines(60000)));
+  const std::string script = dir_.File("bulk-script.txt");
+  ASSERT_EQ(Shell(kDefs + " write-script --out " + Quote(script) + " < " + Quote(dir_.File("bulk.txt"))).status, 0);
+  const std::string out = dir_.File("out");
+  const std::string store = out + "/HalvexDB.cdb";
+  Shell("mkdir -p " + Quote(out));
+
+  const pid_t build = fork();
+  ASSERT_GE(build, 0);
+  if (build == 0) {
+    execl(kDefs.c_str(), kDefs.c_str(), "build-store", script.c_str(), store.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Killed as soon as its work file shows: the build has begun and is far
+  // from done (sixty thousand records).
+  while (OtherEntries(out, {}).empty() && waitpid(build, nullptr, WNOHANG) == 0) testsupport::SleepMs(5);
+  kill(build, SIGKILL);
+  waitpid(build, nullptr, 0);
+  ASSERT_EQ(testsupport::FileSize(store), -1) << "the killed build had finished; nothing was tested";
+  EXPECT_FALSE(OtherEntries(out, {}).empty()) << "the killed build left no work file";
+
+  const CommandResult again = Shell(kDefs + " build-store " + Quote(script) + " " + Quote(store));
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(OtherEntries(out, {"HalvexDB.cdb"}), std::set<std::string>{}) << "the killed build's files stay";
+  const CommandResult count = Shell(kScan + " --store " + Quote(store) + " " + Quote(root_ + "/tiny.exe"));
+  EXPECT_NE(count.out.find("Known viruses: 60000\n"), std::string::npos) << count.out;
+  const CommandResult refused = Shell(kDefs + " build-store " + Quote(script) + " " + Quote(store));
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.out.find("exists already"), std::string::npos) << refused.out;
 }
