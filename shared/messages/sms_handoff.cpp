@@ -1,41 +1,20 @@
 #include "shared/messages/sms_handoff.h"
 
+#include "shared/bytes/bytes.h"
+
 namespace {
 
 constexpr size_t kFixedBytes = 20;
 
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+void PutText(halvex::LeWriter* out, const char16_t* text, size_t units) {
+  out->U32(static_cast<uint32_t>(units));
+  out->Utf16(text, units);
 }
 
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint8_t* PutText(uint8_t* p, const char16_t* text, size_t units) {
-  Put32(p, static_cast<uint32_t>(units));
-  p += 4;
-  for (size_t i = 0; i < units; ++i) {
-    *p++ = static_cast<uint8_t>(text[i]);
-    *p++ = static_cast<uint8_t>(text[i] >> 8);
-  }
-  return p;
-}
-
-// Reads one length-prefixed text at *offset; false when it runs past size.
-bool TakeText(const uint8_t* data, size_t size, size_t* offset, std::u16string* text) {
-  if (size - *offset < 4) return false;
-  const uint64_t units = Get32(data + *offset);
-  *offset += 4;
-  if (units * 2 > size - *offset) return false;
-  text->resize(static_cast<size_t>(units));
-  for (size_t i = 0; i < units; ++i) {
-    const uint8_t* unit = data + *offset + 2 * i;
-    (*text)[i] = static_cast<char16_t>(unit[0] | unit[1] << 8);
-  }
-  *offset += static_cast<size_t>(units * 2);
-  return true;
+// One length-prefixed text; false when it runs past the record.
+bool TakeText(halvex::LeReader* in, std::u16string* text) {
+  uint32_t units = 0;
+  return in->U32(&units) && in->Utf16(units, text);
 }
 
 }  // namespace
@@ -50,12 +29,13 @@ bool WriteSmsHandOff(const char16_t* address, size_t address_units, const char16
   const size_t needed = SmsHandOffSize(address_units, name_units, text_units);
   if (!buffer || needed == 0 || size != needed) return false;
   if ((address_units && !address) || (name_units && !name) || (text_units && !text)) return false;
-  uint8_t* p = PutText(buffer, address, address_units);
-  p = PutText(p, name, name_units);
-  p = PutText(p, text, text_units);
-  Put32(p, static_cast<uint32_t>(delivery_time >> 32));
-  Put32(p + 4, static_cast<uint32_t>(delivery_time));
-  return true;
+  halvex::LeWriter out(buffer, size);
+  PutText(&out, address, address_units);
+  PutText(&out, name, name_units);
+  PutText(&out, text, text_units);
+  out.U32(static_cast<uint32_t>(delivery_time >> 32));
+  out.U32(static_cast<uint32_t>(delivery_time));
+  return out.ok() && out.offset() == size;
 }
 
 std::vector<uint8_t> EncodeSmsHandOff(const SmsHandOffTexts& t) {
@@ -69,15 +49,12 @@ std::vector<uint8_t> EncodeSmsHandOff(const SmsHandOffTexts& t) {
 
 bool DecodeSmsHandOff(uintptr_t dw_data, const void* data, size_t size, SmsHandOffTexts* out) {
   if (dw_data != kSmsHandOffData || !data || !out) return false;
-  const auto* bytes = static_cast<const uint8_t*>(data);
+  halvex::LeReader in(data, size);
   SmsHandOffTexts texts;
-  size_t offset = 0;
-  if (!TakeText(bytes, size, &offset, &texts.address) || !TakeText(bytes, size, &offset, &texts.name) ||
-      !TakeText(bytes, size, &offset, &texts.text)) {
-    return false;
-  }
-  if (size - offset != 8) return false;
-  texts.delivery_time = static_cast<uint64_t>(Get32(bytes + offset)) << 32 | Get32(bytes + offset + 4);
+  if (!TakeText(&in, &texts.address) || !TakeText(&in, &texts.name) || !TakeText(&in, &texts.text)) return false;
+  uint32_t upper = 0, lower = 0;
+  if (in.remaining() != 8 || !in.U32(&upper) || !in.U32(&lower)) return false;
+  texts.delivery_time = static_cast<uint64_t>(upper) << 32 | lower;
   *out = std::move(texts);
   return true;
 }
