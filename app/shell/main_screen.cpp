@@ -109,7 +109,7 @@ void InvalidateErase(HWND window, int left, int top, int right, int bottom) {
 }  // namespace
 
 HWND CreateMainScreen(HWND main_window) {
-  return CreateViewDialog(IDD_MAIN_SCREEN, main_window, MainScreenProc, 0);
+  return CreateViewDialog(g_shell.resources, IDD_MAIN_SCREEN, main_window, MainScreenProc, 0);
 }
 
 void SetScanButtonEnabled(bool enabled) { g_scan_button_enabled = enabled; }

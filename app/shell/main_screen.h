@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/shell/drawn_texts.h"
+#include "shared/ui/drawn_texts.h"
 
 // Creates the main screen as a child of the main window; null when the
 // dialog cannot be made (its initialisation fails without a menu bar).

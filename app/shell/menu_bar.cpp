@@ -5,7 +5,6 @@
 #include "app/shell/main_screen.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/version_texts.h"
-#include "platform/aygshell/aygshell.h"
 #include "resources/halvex_rc_ids.h"
 
 namespace {
@@ -51,37 +50,13 @@ void EnableServiceCommands(bool enable) {
 
 }  // namespace
 
-HWND CreateMenuBar(HWND window, UINT menu_id) {
-  SHMENUBARINFO info = {};
-  info.cbSize = sizeof info;
-  info.hwndParent = window;
-  info.dwFlags = SHCMBF_HMENU;
-  info.nToolBarId = menu_id;
-  info.hInstRes = g_shell.resources;
-  if (!SHCreateMenuBar(&info)) return nullptr;
-  return info.hwndMB;
-}
+HWND CreateMenuBar(HWND window, UINT menu_id) { return CreateMenuBar(g_shell.resources, window, menu_id); }
 
 bool ReplaceCurrentMenuBar(HWND window, UINT menu_id) {
   if (g_shell.menuBar) DestroyWindow(g_shell.menuBar);
   g_shell.menuBar = CreateMenuBar(window, menu_id);
   if (g_shell.commandsDisabled) EnableMenuBarCommands(false);
   return g_shell.menuBar != nullptr;
-}
-
-HMENU RightMenu(HWND menu_bar) {
-  TBBUTTONINFOW info = {};
-  info.cbSize = sizeof info;
-  info.dwMask = TBIF_BYINDEX | TBIF_LPARAM;
-  if (SendMessageW(menu_bar, TB_GETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&info)) < 0) return nullptr;
-  return reinterpret_cast<HMENU>(info.lParam);
-}
-
-void ReplaceMenuItem(HWND menu_bar, UINT old_id, UINT new_id, const wchar_t* text) {
-  HMENU menu = RightMenu(menu_bar);
-  if (!menu) return;
-  InsertMenuW(menu, old_id, MF_BYCOMMAND | MF_STRING, new_id, text);
-  DeleteMenu(menu, old_id, MF_BYCOMMAND);
 }
 
 void DisableCommands() {

@@ -4,20 +4,16 @@
 
 #include <windows.h>
 
-// A menu bar for window from menu resource id of the resource library, or
-// null.
+#include "shared/ui/soft_keys.h"
+
+// A menu bar for window from menu resource id of HalvexRcDll, or null (the
+// UI kit's CreateMenuBar, RightMenu and ReplaceMenuItem come with this).
 HWND CreateMenuBar(HWND window, UINT menu_id);
 
 // Replaces the current menu bar with menu bar menu_id made for window;
 // false when it could not be made (the old one is gone either way).
 bool ReplaceCurrentMenuBar(HWND window, UINT menu_id);
 
-// The popup menu of the menu bar's right soft key (button index 1).
-HMENU RightMenu(HWND menu_bar);
-
-// Puts an item new_id with text before old_id in RightMenu, then deletes
-// old_id.
-void ReplaceMenuItem(HWND menu_bar, UINT old_id, UINT new_id, const wchar_t* text);
 
 // Disables the scan and update buttons, the four service menu items and a
 // left soft key that gives one of them (before Communication starts). They

@@ -8,17 +8,8 @@
 #include "app/shell/summary_view.h"
 #include "resources/halvex_rc_ids.h"
 
-HWND CreateViewDialog(UINT template_id, HWND owner, DLGPROC procedure, LPARAM param) {
-  HRSRC found = FindResourceW(g_shell.resources, MAKEINTRESOURCEW(template_id), MAKEINTRESOURCEW(5));  // RT_DIALOG
-  HGLOBAL loaded = found ? LoadResource(g_shell.resources, found) : nullptr;
-  const void* dialog_template = loaded ? LockResource(loaded) : nullptr;
-  if (!dialog_template) return nullptr;
-  return CreateDialogIndirectParamW(g_shell.resources, static_cast<LPCDLGTEMPLATEW>(dialog_template), owner, procedure,
-                                    param);
-}
-
 HWND OpenView(UINT template_id, DLGPROC procedure, HWND* slot) {
-  *slot = CreateViewDialog(template_id, g_shell.mainWindow, procedure, 0);
+  *slot = CreateViewDialog(g_shell.resources, template_id, g_shell.mainWindow, procedure, 0);
   CoverMainScreen();
   return *slot;
 }

@@ -4,9 +4,8 @@
 
 #include <windows.h>
 
-// The modeless dialog of template_id of the resource library, owned by
-// owner; null when the template is missing or the dialog fails.
-HWND CreateViewDialog(UINT template_id, HWND owner, DLGPROC procedure, LPARAM param);
+#include "shared/ui/view_dialog.h"
+
 
 // Opens a view: creates its dialog with the main window as owner, keeps it
 // in *slot, lays the views out and hides the main screen (also when the

@@ -83,17 +83,6 @@ void SaveCapture(const Capture& c, const wchar_t* name) {
   fclose(file);
 }
 
-bool SetScreen(int width, int height) {
-  DEVMODEW mode = {};
-  mode.dmSize = sizeof mode;
-  mode.dmPelsWidth = width;
-  mode.dmPelsHeight = height;
-  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
-  if (ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) != DISP_CHANGE_SUCCESSFUL) return false;
-  PumpMessages(300);
-  return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height;
-}
-
 RECT ButtonRect(UINT id) {
   RECT r = {};
   GetWindowRect(GetDlgItem(g_shell.mainScreen, id), &r);

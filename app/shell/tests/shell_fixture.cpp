@@ -83,6 +83,18 @@ void PumpMessages(int ms) {
   }
 }
 
+bool SetScreen(int width, int height) {
+  if (GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height) return true;
+  DEVMODEW mode = {};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = width;
+  mode.dmPelsHeight = height;
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  if (ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) != DISP_CHANGE_SUCCESSFUL) return false;
+  PumpMessages(300);
+  return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height;
+}
+
 // ---- message boxes -------------------------------------------------------------
 
 BoxAnswerer::BoxAnswerer(int answer) : answer_(answer), thread_([this] { Watch(); }) {}
