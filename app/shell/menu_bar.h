@@ -1,5 +1,4 @@
-// The shell's soft-key menu bar and the commands it disables while
-// Communication runs.
+// The shell's one soft-key menu bar, made from HalvexRcDll's menus.
 #pragma once
 
 #include <windows.h>
@@ -15,13 +14,7 @@ HWND CreateMenuBar(HWND window, UINT menu_id);
 bool ReplaceCurrentMenuBar(HWND window, UINT menu_id);
 
 
-// Disables the scan and update buttons, the four service menu items and a
-// left soft key that gives one of them (before Communication starts). They
-// stay disabled, also on menu bars made meanwhile, until EnableCommands.
-void DisableCommands();
-// Re-reads the version texts, refreshes the main screen and enables what
-// DisableCommands disabled.
-void EnableCommands();
-// Disables the main screen's buttons again while DisableCommands holds (for
-// a main screen made or reset meanwhile).
-void ApplyScreenCommandState(HWND screen);
+// Enables or disables the four service items of the current menu bar's
+// right menu and its left soft key when that gives one of them. A menu bar
+// made while DisableCommands holds comes up with them disabled.
+void EnableServiceMenuItems(bool enable);

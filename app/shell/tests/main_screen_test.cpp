@@ -10,6 +10,7 @@
 
 #include "app/shell/main_screen.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/service_commands.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "resources/halvex_rc_ids.h"
