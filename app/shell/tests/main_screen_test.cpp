@@ -84,6 +84,23 @@ void SaveCapture(const Capture& c, const wchar_t* name) {
   fclose(file);
 }
 
+// Pumps messages until the condition holds, for at most five seconds: a
+// display change and the repaints it causes take longer on a loaded machine.
+template <typename Condition>
+bool PumpUntil(Condition condition) {
+  for (int waited = 0; waited < 5000; waited += 50) {
+    if (condition()) return true;
+    PumpMessages(50);
+  }
+  return condition();
+}
+
+// Paints the main screen and its buttons now, so a capture shows them.
+void RedrawNow() {
+  RedrawWindow(g_shell.mainScreen, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpMessages(100);
+}
+
 RECT ButtonRect(UINT id) {
   RECT r = {};
   GetWindowRect(GetDlgItem(g_shell.mainScreen, id), &r);
@@ -166,6 +183,7 @@ class MainScreenTest : public ::testing::Test {
     ASSERT_TRUE(shell_->started());
     SetForegroundWindow(shell_->window());
     PumpMessages(300);
+    RedrawNow();
   }
   void TearDown() override {
     shell_.reset();
@@ -175,7 +193,12 @@ class MainScreenTest : public ::testing::Test {
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     ASSERT_TRUE(SetScreen(h, w)) << "the desktop turns to " << h << "x" << w;
     SendMessageW(shell_->window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(h, w));
-    PumpMessages(300);
+    PumpUntil([h] {
+      RECT r = {};
+      GetWindowRect(g_shell.mainScreen, &r);
+      return r.right - r.left == h;
+    });
+    RedrawNow();
   }
   void ExpectDrawn(const Capture& c) {
     const int w = c.width, h = c.height;
@@ -246,6 +269,7 @@ TEST_F(MainScreenTest, DisabledScanButtonShowsTheDisabledPicture) {
   const int green_before = CaptureScreen().Count(scan.left, scan.top, scan.right, scan.bottom, kGreenish);
   DisableCommands();  // as while Communication runs
   PumpMessages(300);
+  RedrawNow();
   const int green_after = CaptureScreen().Count(scan.left, scan.top, scan.right, scan.bottom, kGreenish);
   EXPECT_GT(green_before, 50);
   EXPECT_LT(green_after, green_before / 4) << "grey, not green";

@@ -91,7 +91,12 @@ bool SetScreen(int width, int height) {
   mode.dmPelsHeight = height;
   mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
   if (ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) != DISP_CHANGE_SUCCESSFUL) return false;
-  PumpMessages(300);
+  // A display change and the repaints it causes take longer on a loaded
+  // machine: messages are pumped until the metrics say so, for at most 5 s.
+  for (int waited = 0; waited < 5000; waited += 50) {
+    if (GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height) return true;
+    PumpMessages(50);
+  }
   return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height;
 }
 
