@@ -16,6 +16,7 @@
 #include "platform/aygshell/aygshell.h"
 #include "platform/clock/device_clock.h"
 #include "resources/halvex_rc_ids.h"
+#include "shared/ui/gdi_objects.h"
 
 namespace {
 
@@ -49,11 +50,10 @@ bool BringRunningInstanceForward() {
 }
 
 bool LoadBackgroundAndIcons() {
-  HBITMAP image = SHLoadImageResource(g_shell.resources, IDB_BACKGROUND);
+  Bitmap image(SHLoadImageResource(g_shell.resources, IDB_BACKGROUND));
   if (!image) return false;
   const ScreenSize screen = GetScreenSize();
-  g_shell.backgroundStrip = StretchBitmap(image, static_cast<int>(screen.Short() * 0.0084), screen.Long());
-  DeleteObject(image);
+  g_shell.backgroundStrip = StretchBitmap(image.get(), static_cast<int>(screen.Short() * 0.0084), screen.Long());
   if (g_shell.backgroundStrip) g_shell.backgroundBrush = CreatePatternBrush(g_shell.backgroundStrip);
   const int side = static_cast<int>(screen.Short() * 0.134);
   g_shell.protectionOnIcon = static_cast<HICON>(
