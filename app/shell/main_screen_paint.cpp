@@ -6,7 +6,6 @@
 #include "shared/ui/drawn_texts.h"
 #include "app/shell/main_screen.h"
 #include "app/shell/main_screen_art.h"
-#include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"
 #include "shared/ui/gdi_objects.h"
 #include "shared/ui/text_fit.h"
@@ -18,6 +17,7 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 
 // The texts of the last paint, for checks of what the screen shows.
 DrawnTexts g_drawn;
+ProgressSource g_progress_source = nullptr;  // set at start-up, read by the paint (UI thread)
 
 // The fractions of one orientation.
 struct StatusGeometry {
@@ -159,6 +159,8 @@ int IdleStatusRows(StatusRow rows[3]) {
 
 const std::vector<DrawnText>& MainScreenDrawnTexts() { return g_drawn.texts(); }
 
+void SetProgressSource(ProgressSource source) { g_progress_source = source; }
+
 void PaintMainScreen(HWND screen) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(screen, &paint);
@@ -178,7 +180,7 @@ void PaintMainScreen(HWND screen) {
       SetBkMode(m, TRANSPARENT);
       Selected font_in(m, bold.get());
       ProgressTexts progress;
-      const bool scanning = CurrentProgressTexts(&progress);
+      const bool scanning = g_progress_source && g_progress_source(&progress);
       DrawFrame(m, s, g, scanning ? progress.title.c_str() : g_labels.title);
       SelectObject(m, normal.get());
       if (scanning)

@@ -10,6 +10,7 @@
 #include "app/shell/main_screen.h"
 #include "app/shell/main_window.h"
 #include "app/shell/resource_text.h"
+#include "app/shell/scan_session.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/views.h"
@@ -86,6 +87,7 @@ bool StartShell(HINSTANCE instance, const wchar_t* resource_library, int* exit_c
   g_shell = ShellState{};
   g_shell.instance = instance;
   SetCommandRouter(RouteCommand);
+  SetProgressSource(CurrentProgressTexts);
   *exit_code = 0;
   InitialiseCommonControls();
   if (!LoadResourceLibrary(resource_library)) return false;
