@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/service_settings/portable_file.h"
 #include "shared/text/utf.h"
 #include "testsupport/test_support.h"
 
@@ -92,8 +93,11 @@ TEST(InfoList, TextBoxTextEndsEveryItemWithALineBreak) {
 }
 
 TEST(InfoList, PathIsInTheInformationFolder) {
-  EXPECT_EQ(halvex::InfoListPath(u"/p/", InfoListKind::kPartners), u"/p/HalvexInformation/Partners.txt");
-  EXPECT_EQ(halvex::InfoListPath(u"/p/", InfoListKind::kThanks), u"/p/HalvexInformation/Thanks.txt");
+  const std::u16string folder = std::u16string(u"p") + halvex::kPathSeparator;
+  EXPECT_EQ(halvex::InfoListPath(folder, InfoListKind::kPartners), folder + u"HalvexInformation" +
+                                                                       halvex::kPathSeparator + u"Partners.txt");
+  EXPECT_EQ(halvex::InfoListPath(folder, InfoListKind::kThanks), folder + u"HalvexInformation" +
+                                                                     halvex::kPathSeparator + u"Thanks.txt");
 }
 
 struct InfoFolder {
