@@ -84,6 +84,21 @@ long long FileSize(const char16_t* path) {
   return ec ? -1 : static_cast<long long>(size);
 }
 
+// A lock held by another mount is retried every millisecond for up to
+// kBusyTimeoutMs, measured on the clock (a sleep of one millisecond may take
+// longer). Writers hold the store only briefly (an import leaves it free
+// between its batches), and retrying that often lets a waiting writer in at
+// the first gap. A wait runs on the calling thread, which keeps its start.
+thread_local uint64_t g_busy_since_ms = 0;
+
+int RetryBusyLock(void*, int attempts) {
+  const uint64_t now = NowMilliseconds();
+  if (attempts == 0) g_busy_since_ms = now;
+  if (now - g_busy_since_ms >= static_cast<uint64_t>(kBusyTimeoutMs)) return 0;
+  sqlite3_sleep(1);
+  return 1;
+}
+
 sqlite3* OpenConnection(const std::string& path, bool create) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
@@ -91,7 +106,7 @@ sqlite3* OpenConnection(const std::string& path, bool create) {
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_handler(db, RetryBusyLock, nullptr);
   sqlite3_extended_result_codes(db, 1);
   return db;
 }
