@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/aygshell/aygshell.h"
+#include "platform/aygshell/message_box.h"
 #include "setup/dialogs.h"
 #include "setup/setup_ids.h"
 #include "setup/setup_state.h"
@@ -25,7 +26,7 @@ INT_PTR OnInit(HWND dialog, WPARAM, LPARAM) {
   bar.nToolBarId = IDM_AGREEMENT_BAR;
   bar.hInstRes = state.module;
   if (!SHCreateMenuBar(&bar)) {
-    MessageBoxW(dialog, L"Fail to create menubar", L"Fail", MB_OK);
+    HandsetMessageBox(dialog, L"Fail to create menubar", L"Fail", MB_OK);
     EndAgreement(dialog, false);
     return TRUE;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/aygshell/message_box.h"
 #include "platform/aygshell/shortcuts.h"
 #include "setup/dialogs.h"
 #include "setup/hooks.h"
@@ -60,7 +61,7 @@ void WritePartnerFile(const std::wstring& folder) {
 void OfferToStart(HWND parent, const std::wstring& folder) {
   const std::wstring text = SetupString(IDS_START_QUESTION);
   const std::wstring caption = SetupString(IDS_START_CAPTION);
-  if (MessageBoxW(parent, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+  if (HandsetMessageBox(parent, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
   std::wstring program = folder + L"\\HalvexPPC.exe";
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;

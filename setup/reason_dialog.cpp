@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/aygshell/aygshell.h"
+#include "platform/aygshell/message_box.h"
 #include "setup/dialogs.h"
 #include "setup/setup_ids.h"
 #include "setup/setup_state.h"
@@ -49,7 +50,7 @@ INT_PTR OnInit(HWND dialog, WPARAM, LPARAM) {
   bar.nToolBarId = IDM_REASON_BAR;
   bar.hInstRes = state.module;
   if (!SHCreateMenuBar(&bar)) {
-    MessageBoxW(dialog, L"Fail to create menubar", L"Fail", MB_OK);
+    HandsetMessageBox(dialog, L"Fail to create menubar", L"Fail", MB_OK);
     EndReason(dialog, false);
     return TRUE;
   }

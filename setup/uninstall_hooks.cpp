@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/aygshell/message_box.h"
 #include "setup/delete_tree.h"
 #include "setup/dialogs.h"
 #include "setup/hooks.h"
@@ -58,7 +59,7 @@ codeUNINSTALL_INIT UninstallInit(HWND parent, LPCWSTR install_dir) {
 codeUNINSTALL_EXIT UninstallExit(HWND parent) {
   const std::wstring text = SetupString(IDS_UNINSTALLED);
   const std::wstring caption = SetupString(IDS_UNINSTALLED_CAPTION);
-  MessageBoxW(parent, text.c_str(), caption.c_str(), MB_ICONINFORMATION);
+  HandsetMessageBox(parent, text.c_str(), caption.c_str(), MB_ICONINFORMATION);
   return codeUNINSTALL_EXIT_DONE;
 }
 

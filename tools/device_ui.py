@@ -4,6 +4,9 @@
   device text DIR CAPTION             print the text of that box
   device command DIR ID               send command ID to HalvexPPC's main window
   device wait DIR [--gone]            wait for HalvexPPC's main window (or its end)
+  device tap DIR X Y                  tap the screen at X,Y
+  device turn DIR WIDTH HEIGHT        turn the screen to WIDTH x HEIGHT (a QVGA
+                                      device turns to 320x240, a VGA one to 640x480)
 
 Each waits up to --timeout milliseconds (default 10,000) for its window and
 exits 1 when it does not show. They run \\Windows\\hxctl.exe in the device.
@@ -49,6 +52,14 @@ def wait(device, cls=MAIN_CLASS, title=MAIN_TITLE, timeout_ms=10000, gone=False)
     return hxctl(device, "gone" if gone else "wait", cls, title, timeout_ms)[0] == 0
 
 
+def tap(device, x, y):
+    return hxctl(device, "tap", x, y)[0] == 0
+
+
+def turn(device, width, height):
+    return hxctl(device, "screen", width, height)[0] == 0
+
+
 def register(subparsers):
     p = subparsers.add_parser("click", help="press a button of a message box")
     p.add_argument("dir")
@@ -80,3 +91,15 @@ def register(subparsers):
     p.add_argument("--gone", action="store_true", help="wait until it has ended instead")
     p.add_argument("--timeout", type=int, default=10000)
     p.set_defaults(func=lambda a: 0 if wait(a.dir, timeout_ms=a.timeout, gone=a.gone) else 1)
+
+    p = subparsers.add_parser("tap", help="tap the screen at a point")
+    p.add_argument("dir")
+    p.add_argument("x", type=int)
+    p.add_argument("y", type=int)
+    p.set_defaults(func=lambda a: 0 if tap(a.dir, a.x, a.y) else 1)
+
+    p = subparsers.add_parser("turn", help="turn the screen to a size")
+    p.add_argument("dir")
+    p.add_argument("width", type=int)
+    p.add_argument("height", type=int)
+    p.set_defaults(func=lambda a: 0 if turn(a.dir, a.width, a.height) else 1)

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "platform/aygshell/message_box.h"
+
 int ForegroundMessageBox(const wchar_t* text, const wchar_t* caption, UINT flags) {
   HWND front = GetForegroundWindow();
   wchar_t window_class[10] = L"";
@@ -12,5 +14,5 @@ int ForegroundMessageBox(const wchar_t* text, const wchar_t* caption, UINT flags
   }
   HWND owner = front;
   if (wcscmp(window_class, L"Dialog") == 0 && title[0] == 0) owner = nullptr;
-  return MessageBoxW(owner, text, caption, flags);
+  return HandsetMessageBox(owner, text, caption, flags);
 }

@@ -9,6 +9,7 @@
 #include "app/shell/resource_text.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
+#include "platform/aygshell/message_box.h"
 #include "shared/text/utf.h"
 
 LRESULT OnIncomingSms(HWND, WPARAM, LPARAM lparam) {
@@ -22,7 +23,7 @@ LRESULT OnIncomingSms(HWND, WPARAM, LPARAM lparam) {
   check.string = [](unsigned id) { return std::u16string(AsU16(ResString(id))); };
   check.log = [](int code, const std::u16string& text) { WriteLog(code, text.c_str()); };
   check.askDelete = [](const std::u16string& text, const std::u16string& caption) {
-    return MessageBoxW(nullptr, AsWide(text.c_str()), AsWide(caption.c_str()), MB_YESNO | MB_ICONEXCLAMATION) ==
+    return HandsetMessageBox(nullptr, AsWide(text.c_str()), AsWide(caption.c_str()), MB_YESNO | MB_ICONEXCLAMATION) ==
            IDYES;
   };
   return CheckIncomingSms(data->dwData, data->lpData, data->cbData, check);

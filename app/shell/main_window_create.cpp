@@ -14,6 +14,7 @@
 #include "app/shell/shell_state.h"
 #include "app/shell/tray.h"
 #include "app/shell/version_texts.h"
+#include "platform/aygshell/message_box.h"
 #include "resources/halvex_rc_ids.h"
 #include "shared/text/utf.h"
 #include "shared/virusdb/definition_import.h"
@@ -40,11 +41,11 @@ void AskAboutUpdate() {
   HWND owner = g_shell.startedAtBoot ? nullptr : g_shell.mainWindow;
   int answer = 0;
   if (g_shell.firstRun)
-    answer = MessageBoxW(owner, ResString(IDS_UPDATE_FIRST_RUN), ResString(IDS_UPDATE_CAPTION),
-                         MB_YESNO | MB_ICONQUESTION);
+    answer = HandsetMessageBox(owner, ResString(IDS_UPDATE_FIRST_RUN), ResString(IDS_UPDATE_CAPTION),
+                               MB_YESNO | MB_ICONQUESTION);
   else if (g_shell.outOfDate)
-    answer = MessageBoxW(owner, ResString(IDS_UPDATE_OUT_OF_DATE), ResString(IDS_UPDATE_CAPTION),
-                         MB_YESNO | MB_ICONEXCLAMATION);
+    answer = HandsetMessageBox(owner, ResString(IDS_UPDATE_OUT_OF_DATE), ResString(IDS_UPDATE_CAPTION),
+                               MB_YESNO | MB_ICONEXCLAMATION);
   if (answer != IDYES) return;
   DisableCommands();
   if (g_shell.connectionThread) {
@@ -73,7 +74,7 @@ bool ApplySettingsFile() {
 // against the store and logged.
 void OpenStoreAndLog() {
   if (SharedVirusDB().Open() == kVirusDBFailed)
-    MessageBoxW(g_shell.mainWindow, ResString(IDS_STORE_ERROR), ResString(IDS_STORE_ERROR_CAPTION), MB_OK);
+    HandsetMessageBox(g_shell.mainWindow, ResString(IDS_STORE_ERROR), ResString(IDS_STORE_ERROR_CAPTION), MB_OK);
   EventLog().Open();
   EventLog().SetLimit(kLogSizeOptions.Code(g_settings.logSize));
   WriteLogOperation(kLogStartProgram);

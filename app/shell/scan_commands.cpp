@@ -11,6 +11,7 @@
 #include "app/shell/shell_state.h"
 #include "app/shell/views.h"
 #include "platform/aygshell/aygshell.h"
+#include "platform/aygshell/message_box.h"
 #include "resources/halvex_rc_ids.h"
 
 namespace {
@@ -93,7 +94,7 @@ bool StartScanJob() {
   if (!session.job->Start(SetupFromSettings())) {
     g_shell.scanRunning = false;
     FreeFinishedJob();
-    MessageBoxW(g_shell.mainWindow, L"create thread fail", L"note", MB_OK);
+    HandsetMessageBox(g_shell.mainWindow, L"create thread fail", L"note", MB_OK);
     return false;
   }
   ShowScanningState();

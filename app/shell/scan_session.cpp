@@ -5,6 +5,7 @@
 #include "app/log/write_log.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/shell_state.h"
+#include "platform/aygshell/message_box.h"
 #include "resources/halvex_rc_ids.h"
 #include "shared/text/utf.h"
 
@@ -58,7 +59,7 @@ void CShellDetectionHost::Log(int code, const std::wstring& text) { WriteLog(cod
 std::wstring CShellDetectionHost::String(UINT id) { return ResString(id); }
 
 void CShellDetectionHost::Inform(UINT text_id, UINT caption_id) {
-  MessageBoxW(owner, ResString(text_id), ResString(caption_id), MB_OK | MB_ICONINFORMATION);
+  HandsetMessageBox(owner, ResString(text_id), ResString(caption_id), MB_OK | MB_ICONINFORMATION);
 }
 
 // The left soft key carries the label and the command that goes with it

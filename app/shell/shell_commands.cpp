@@ -11,6 +11,7 @@
 #include "app/shell/shell_state.h"
 #include "app/shell/shutdown.h"
 #include "app/shell/tray.h"
+#include "platform/aygshell/message_box.h"
 #include "resources/halvex_rc_ids.h"
 #include "shared/text/utf.h"
 #include "shared/win32/scoped_handle.h"
@@ -59,8 +60,8 @@ void OnUpdateCommand(HWND, UINT, LPARAM, UINT) { StartCommunication(L"DBUpdate")
 void OnFeedbackCommand(HWND, UINT, LPARAM, UINT) { StartCommunication(L"FeedBack"); }
 
 void OnExitCommand(HWND window, UINT, LPARAM, UINT) {
-  if (MessageBoxW(window, ResString(IDS_EXIT_CONFIRM), ResString(IDS_EXIT_CAPTION), MB_OKCANCEL | MB_ICONINFORMATION) !=
-      IDOK)
+  if (HandsetMessageBox(window, ResString(IDS_EXIT_CONFIRM), ResString(IDS_EXIT_CAPTION),
+                        MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
     return;
   DeleteMainScreenArt();
   RunShutdownSequence();

@@ -55,10 +55,11 @@ bool RightKeyHasPopup(HWND bar) {
   return SendMessageW(bar, TB_GETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&info)) >= 0 && info.lParam;
 }
 
+// Made hidden and shown without activation (SHCreateMenuBar): the bar
+// never takes the foreground from the window it serves.
 HWND MakeBarWindow(HWND target, HINSTANCE module) {
-  return CreateWindowExW(WS_EX_TOOLWINDOW, TOOLBARCLASSNAMEW, L"",
-                         WS_POPUP | WS_VISIBLE | TBSTYLE_FLAT | CCS_NOPARENTALIGN | CCS_NORESIZE |
-                             CCS_NODIVIDER,
+  return CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, TOOLBARCLASSNAMEW, L"",
+                         WS_POPUP | TBSTYLE_FLAT | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
                          0, FullScreenHeight(), GetSystemMetrics(SM_CXSCREEN), MenuBarHeight(), target, nullptr,
                          module, nullptr);
 }
@@ -176,7 +177,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   // The left key's WM_COMMAND goes to the window the bar serves.
   SendMessageW(bar, TB_SETPARENT, reinterpret_cast<WPARAM>(info->hwndParent), 0);
   AddSoftKeys(bar, left, right);
-  if (info->dwFlags & SHCMBF_HIDDEN) ShowWindow(bar, SW_HIDE);
+  if (!(info->dwFlags & SHCMBF_HIDDEN)) ShowWindow(bar, SW_SHOWNOACTIVATE);
   info->hwndMB = bar;
   return TRUE;
 }

@@ -6,6 +6,10 @@
 //   hxctl command CLASS TITLE ID              posts WM_COMMAND ID to the window
 //   hxctl wait CLASS TITLE [TIMEOUT_MS]       waits until the window exists
 //   hxctl gone CLASS TITLE [TIMEOUT_MS]       waits until the window is gone
+//   hxctl tap X Y                             taps the screen at X,Y (the
+//                                             window there gets a press and
+//                                             a release)
+//   hxctl screen WIDTH HEIGHT                 turns the screen to that size
 //
 // Exit status 0 on success, 1 when the window or button did not show up in
 // time, 2 for a bad command line. Button texts compare without the "&".
@@ -119,6 +123,30 @@ int Gone(int argc, wchar_t** argv) {
   return 0;
 }
 
+// A finger's tap: the window under the point gets the press and the release
+// at the point, in its own coordinates.
+int Tap(int, wchar_t** argv) {
+  POINT at = {_wtoi(argv[2]), _wtoi(argv[3])};
+  HWND window = WindowFromPoint(at);
+  if (!window) return 1;
+  ScreenToClient(window, &at);
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
+  PostMessageW(window, WM_LBUTTONUP, 0, where);
+  return 0;
+}
+
+// The handset turning: the display takes the new size and every program
+// hears of it.
+int Screen(int, wchar_t** argv) {
+  DEVMODEW mode = {};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = static_cast<DWORD>(_wtoi(argv[2]));
+  mode.dmPelsHeight = static_cast<DWORD>(_wtoi(argv[3]));
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  return ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
+}
+
 struct Verb {
   const wchar_t* name;
   int min_args;  // arguments after the verb
@@ -126,7 +154,8 @@ struct Verb {
 };
 
 const Verb kVerbs[] = {
-    {L"click", 2, Click}, {L"text", 1, Text}, {L"command", 3, Command}, {L"wait", 2, Wait}, {L"gone", 2, Gone},
+    {L"click", 2, Click}, {L"text", 1, Text}, {L"command", 3, Command}, {L"wait", 2, Wait},
+    {L"gone", 2, Gone},   {L"tap", 2, Tap},   {L"screen", 2, Screen},
 };
 
 }  // namespace
@@ -134,7 +163,8 @@ const Verb kVerbs[] = {
 int wmain(int argc, wchar_t** argv) {
   for (const Verb& verb : kVerbs)
     if (argc >= 2 + verb.min_args && wcscmp(argv[1], verb.name) == 0) return verb.run(argc, argv);
-  fwprintf(stderr, L"usage: hxctl click CAPTION BUTTON [MS] | text CAPTION [MS] | command CLASS TITLE ID |"
-                   L" wait CLASS TITLE [MS] | gone CLASS TITLE [MS]\n");
+  fwprintf(stderr,
+           L"usage: hxctl click CAPTION BUTTON [MS] | text CAPTION [MS] | command CLASS TITLE ID |"
+           L" wait CLASS TITLE [MS] | gone CLASS TITLE [MS] | tap X Y | screen WIDTH HEIGHT\n");
   return 2;
 }
