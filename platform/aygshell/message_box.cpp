@@ -58,7 +58,8 @@ void PlaceControls(HWND box, MessageBoxState* state) {
     const RECT& r = layout.buttons[i];
     MoveWindow(GetDlgItem(box, state->buttons[i].id), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   }
-  InvalidateRect(box, nullptr, TRUE);
+  // Nothing of the old size's drawing stays behind.
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void MakeControls(HWND box, MessageBoxState* state) {
