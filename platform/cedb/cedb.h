@@ -63,10 +63,12 @@ struct CEPROPVAL {
   CEVALUNION val;
 };
 
-// Mount flags (the CreateFile dispositions the platform uses).
+// Mount flags (the CreateFile dispositions the platform uses), and a bit of
+// this layer's own for a mount that only reads.
 enum : uint32_t {
   CEDB_OPEN_EXISTING = 3,
   CEDB_OPEN_ALWAYS = 4,
+  CEDB_OPEN_READ_ONLY = 0x10000,  // with OPEN_EXISTING; also mounts a file that cannot be written
 };
 
 // Sort flags.
@@ -132,7 +134,9 @@ enum : uint32_t {
 uint32_t CeGetLastError();
 
 // Mounts the volume file at path. OPEN_EXISTING fails for a missing or empty
-// file; both fail for a file that is not a volume.
+// file; both fail for a file that is not a volume. OPEN_EXISTING |
+// OPEN_READ_ONLY never writes the file: its writes fail, and a volume on a
+// read-only file or file system mounts all the same.
 bool CeMountDBVolEx(CEGUID* volume, const char16_t* path, const void* reserved, uint32_t flags);
 bool CeUnmountDBVol(CEGUID* volume);
 

@@ -27,7 +27,7 @@ bool ReadSignature(CEHANDLE db, DefinitionRecord* record) {
 
 long long CountSignatures(const std::u16string& volume_path) {
   CEGUID volume = {};
-  if (!CeMountDBVolEx(&volume, volume_path.c_str(), nullptr, CEDB_OPEN_EXISTING)) return -1;
+  if (!CeMountDBVolEx(&volume, volume_path.c_str(), nullptr, CEDB_OPEN_EXISTING | CEDB_OPEN_READ_ONLY)) return -1;
   CEHANDLE session = CeCreateSession(&volume);
   CEHANDLE db = OpenSortedDatabase(session, &volume, kSignatureDatabase, kPropKey);
   long long count = -1;
@@ -43,7 +43,7 @@ long long CountSignatures(const std::u16string& volume_path) {
 
 bool ForEachSignature(const std::u16string& volume_path, const std::function<void(const DefinitionRecord&)>& visit) {
   CEGUID volume = {};
-  if (!CeMountDBVolEx(&volume, volume_path.c_str(), nullptr, CEDB_OPEN_EXISTING)) return false;
+  if (!CeMountDBVolEx(&volume, volume_path.c_str(), nullptr, CEDB_OPEN_EXISTING | CEDB_OPEN_READ_ONLY)) return false;
   CEHANDLE session = CeCreateSession(&volume);
   CEHANDLE db = OpenSortedDatabase(session, &volume, kSignatureDatabase, kPropKey);
   const bool found = db != CE_INVALID_HANDLE;

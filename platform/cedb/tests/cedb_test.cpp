@@ -35,6 +35,34 @@ TEST_F(CedbTest, MountRulesForMissingEmptyAndForeignFiles) {
   EXPECT_TRUE(CeUnmountDBVol(&volume));
 }
 
+// A mount that only reads creates nothing, writes nothing and reads what
+// is there; only an existing volume is mounted so.
+TEST_F(CedbTest, ReadOnlyMountReadsAndNeverWrites) {
+  CEGUID volume = {};
+  EXPECT_FALSE(CeMountDBVolEx(&volume, path.c_str(), nullptr, CEDB_OPEN_EXISTING | CEDB_OPEN_READ_ONLY));
+  EXPECT_EQ(testsupport::FileSize(dir.File("HalvexDB.cdb")), -1) << "a read-only mount created the file";
+  EXPECT_FALSE(CeMountDBVolEx(&volume, path.c_str(), nullptr, CEDB_OPEN_ALWAYS | CEDB_OPEN_READ_ONLY));
+  EXPECT_EQ(CeGetLastError(), CE_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(testsupport::FileSize(dir.File("HalvexDB.cdb")), -1);
+
+  ASSERT_TRUE(MakeSignatureVolume(path));
+  {
+    OpenDb writer(path, u"Sigs", kKey, CEDB_OPEN_EXISTING);
+    ASSERT_NE(writer.db, CE_INVALID_HANDLE);
+    ASSERT_NE(WriteSignature(writer.db, 0x1234, 7, u"kept"), 0u);
+  }
+  OpenDb reader(path, u"Sigs", kKey, CEDB_OPEN_EXISTING | CEDB_OPEN_READ_ONLY);
+  ASSERT_NE(reader.db, CE_INVALID_HANDLE);
+  EXPECT_EQ(WriteSignature(reader.db, 0x5678, 8, u"refused"), 0u);
+  CEDBASEINFOEX info = DatabaseInfo(u"More", 1, {kKey});
+  EXPECT_EQ(CeCreateDatabaseWithProps(&reader.volume, &info, 0, nullptr), 0u);
+  ASSERT_NE(CeSeekDatabaseEx(reader.db, CEDB_SEEK_BEGINNING, 0, 1, nullptr), 0u);
+  Signature first;
+  ASSERT_TRUE(ReadSignature(reader.db, &first));
+  EXPECT_EQ(first.name, u"kept");
+  EXPECT_EQ(CeSeekDatabaseEx(reader.db, CEDB_SEEK_CURRENT, 1, 1, nullptr), 0u) << "the refused write is not there";
+}
+
 TEST_F(CedbTest, DatabasesAreCreatedOnceAndOpenedByName) {
   ASSERT_TRUE(MakeSignatureVolume(path));
   CEGUID volume = {};
