@@ -5,26 +5,28 @@
 //
 // Prints "PATH: NAME FOUND" per detection and a summary; exit status 0
 // when nothing was found, 1 when something was, 2 on an error.
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/scanning/cab/cab_extract_all.h"
-#include "app/scanning/file_type_rule.h"
 #include "shared/service_settings/portable_file.h"
 #include "shared/text/utf.h"
 #include "shared/virusdb/signature_rules.h"
+#include "shared/virusdb/store_schema.h"
 #include "shared/virusdb/store_listing.h"
 #include "shared/virusdb/virus_db.h"
 #include "tools/halvex-defs/store_build.h"
 #include "tools/halvex-defs/tool_settings.h"
+#include "tools/halvex-scan/cabinet_source.h"
+#include "tools/halvex-scan/file_scan.h"
 #include "tools/halvex-scan/path_walk.h"
 
 namespace {
@@ -136,29 +138,24 @@ class CTemporaryStore {
   std::string volume_;
 };
 
-size_t ReadHead(void* context, uint8_t* head) {
-  const int fd = open(static_cast<const char*>(context), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return 0;
-  const ssize_t n = read(fd, head, kCabinetMagicBytes);
-  close(fd);
-  return n > 0 ? static_cast<size_t>(n) : 0;
-}
-
 class CScanVisitor : public CPathVisitor {
  public:
   // members_folder: where cabinet members are extracted one at a time
   // (empty: cabinets are scanned as one file).
   CScanVisitor(CVirusDB& db, bool all_files, std::string members_folder)
-      : db_(db), all_files_(all_files), members_folder_(std::move(members_folder)) {}
+      : scanner_(db, all_files, !members_folder.empty()), members_folder_(std::move(members_folder)) {}
 
   void VisitFile(const std::string& path) override {
-    if (!all_files_ &&
-        !FileTypeSelects(kFileTypesExecutable, halvex::Utf8ToUtf16(path), ReadHead, const_cast<char*>(path.c_str()))) {
+    char16_t name[virusdb::kNameUnits];
+    int error = 0;
+    const FileScanResult result = scanner_.Scan(path.c_str(), name, &error);
+    if (result == FileScanResult::kNotSelected) return;
+    if (result == FileScanResult::kCabinet) {
+      ++scanned_;
+      ScanCabinetMembers(path);
       return;
     }
-    ++scanned_;
-    if (!members_folder_.empty() && ScanCabinetMembers(path)) return;
-    ScanOne(path, path);
+    if (Tell(path, result, name, error)) ++scanned_;
   }
   void ReportError(const std::string& path, const std::string& what) override {
     fflush(stdout);
@@ -167,42 +164,58 @@ class CScanVisitor : public CPathVisitor {
 
   size_t scanned() const { return scanned_; }
   size_t found() const { return found_; }
+  size_t errors() const { return errors_; }
 
  private:
-  void ScanOne(const std::string& path, const std::string& shown) {
-    char16_t name[64];
-    if (db_.ScanFileNative(path.c_str(), work_, name)) {
+  // Prints and counts a detection or a file that could not be read (an
+  // error, not a scanned file); shown is the path or CABINET>>MEMBER.
+  // False when the file could not be read.
+  bool Tell(const std::string& shown, FileScanResult result, const char16_t* name, int error) {
+    if (result == FileScanResult::kUnreadable) {
+      ++errors_;
+      ReportError(shown, strerror(error));
+      return false;
+    }
+    if (result == FileScanResult::kFound) {
       ++found_;
       printf("%s: %s FOUND\n", shown.c_str(), halvex::Utf16ToUtf8(name).c_str());
     }
+    return true;
   }
 
-  // False when path is no cabinet that validates; it is then scanned whole.
-  bool ScanCabinetMembers(const std::string& path) {
-    return halvex::cab::ExtractCabinetMembers(
-        halvex::Utf8ToUtf16(path), halvex::Utf8ToUtf16(members_folder_ + "/"),
+  // A cabinet read through its descriptor, so its path keeps its own bytes;
+  // one that does not validate is scanned as one file.
+  void ScanCabinetMembers(const std::string& path) {
+    const int fd = scanner_.TakeCabinet();
+    char16_t name[virusdb::kNameUnits];
+    int error = 0;
+    const bool extracted = halvex::cab::ExtractCabinetMembers(
+        std::make_unique<CDescriptorCabSource>(fd), halvex::Utf8ToUtf16(members_folder_ + "/"),
         halvex::cab::MemberFiles::kDeleteAfterCallback, [&](const halvex::cab::ExtractedMember& member) {
-          if (!member.path.empty())
-            ScanOne(halvex::Utf16ToUtf8(member.path), path + ">>" + halvex::Utf16ToUtf8(member.name));
+          if (member.path.empty()) return true;
+          const FileScanResult result = scanner_.ScanMember(halvex::Utf16ToUtf8(member.path).c_str(), name, &error);
+          Tell(path + ">>" + halvex::Utf16ToUtf8(member.name), result, name, error);
           return true;
         });
+    if (!extracted && !Tell(path, scanner_.ScanOpenFile(fd, name, &error), name, error)) --scanned_;
+    close(fd);
   }
 
-  CVirusDB& db_;
-  bool all_files_;
+  CFileScanner scanner_;
   std::string members_folder_;
-  uint8_t work_[virusdb::kBlockBytes];
   size_t scanned_ = 0;
   size_t found_ = 0;
+  size_t errors_ = 0;
 };
 
 void PrintSummary(size_t known, const PathWalkCounts& walk, const CScanVisitor& scan, double seconds) {
+  const size_t errors = walk.errors + scan.errors();
   printf("\n----------- SCAN SUMMARY -----------\n");
   printf("Known viruses: %zu\n", known);
   printf("Scanned directories: %zu\n", walk.folders);
   printf("Scanned files: %zu\n", scan.scanned());
   printf("Infected files: %zu\n", scan.found());
-  if (walk.errors) printf("Total errors: %zu\n", walk.errors);
+  if (errors) printf("Total errors: %zu\n", errors);
   const long whole = static_cast<long>(seconds);
   printf("Time: %.3f sec (%ld m %ld s)\n", seconds, whole / 60, whole % 60);
 }
@@ -234,7 +247,9 @@ int main(int argc, char** argv) {
   // Unlike the handset, the scanner never creates a store where none is.
   if (halvex::FileSizeU16(halvex::Utf8ToUtf16(volume).c_str()) <= 0) return Fail(volume + ": no definition store");
   CVirusDB db;
-  if (db.Open(halvex::Utf8ToUtf16(volume).c_str()) != kVirusDBOpened) return Fail(volume + ": not a definition store");
+  if (db.OpenForReading(halvex::Utf8ToUtf16(volume).c_str()) != kVirusDBOpened) {
+    return Fail(volume + ": not a definition store");
+  }
   const long long count = virusdb::CountSignatures(halvex::Utf8ToUtf16(volume));
   const size_t known = count > 0 ? static_cast<size_t>(count) : 0;
 
@@ -244,6 +259,6 @@ int main(int argc, char** argv) {
   const PathWalkCounts walk = WalkPaths(options.paths, visitor);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   PrintSummary(known, walk, visitor, seconds);
-  if (walk.errors) return kError;
+  if (walk.errors || visitor.errors()) return kError;
   return visitor.found() ? kFound : kClean;
 }
