@@ -21,6 +21,7 @@ const char* const kResultTexts[] = {
     "a re-encoded block does not fit its data area",
     "a block to rewrite overlaps the cabinet's tables",
     "the output cannot be written",
+    "a block to rewrite is damaged, or an infected member lies in no readable folder",
 };
 
 // Opens a cabinet and reads its header and file table, or says why not.

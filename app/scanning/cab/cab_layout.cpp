@@ -87,6 +87,21 @@ bool ReadFolder(CabSource& source, const CabHeader& header, uint32_t index, CabF
   return true;
 }
 
+std::vector<CabFolderEntry> ReadFolderTable(CabSource& source, const CabHeader& header) {
+  std::vector<CabFolderEntry> folders(header.cFolders);
+  for (uint32_t i = 0; i < header.cFolders; ++i) {
+    folders[i].sound = ReadFolder(source, header, i, &folders[i].folder) && folders[i].folder.coffCabStart <= source.Size();
+  }
+  return folders;
+}
+
+uint32_t MemberFolder(const CabHeader& header, uint16_t iFolder) {
+  if (header.cFolders == 0) return kNoFolder;
+  if (iFolder == kFolderContinuedFromPrev || iFolder == kFolderContinuedPrevAndNext) return 0;
+  if (iFolder == kFolderContinuedToNext) return header.cFolders - 1u;
+  return iFolder < header.cFolders ? iFolder : kNoFolder;
+}
+
 bool ReadFileEntry(CabSource& source, uint32_t offset, CabFileEntry* entry) {
   uint8_t raw[kFileFixedSize];
   if (!source.ReadAt(offset, raw, sizeof raw)) return false;
@@ -96,6 +111,8 @@ bool ReadFileEntry(CabSource& source, uint32_t offset, CabFileEntry* entry) {
   const uint64_t next = static_cast<uint64_t>(offset) + kFileFixedSize + length + 1;
   if (next > UINT32_MAX) return false;
   entry->cbFile = Get32(raw);
+  entry->uoffFolderStart = Get32(raw + 4);
+  entry->iFolder = Get16(raw + 8);
   entry->nameBytes = length;
   const size_t kept = length < kMaxMemberName ? length : kMaxMemberName;
   entry->name.assign(name, name + kept);

@@ -54,6 +54,8 @@ struct CabFolder {
 
 struct CabFileEntry {
   uint32_t cbFile = 0;
+  uint32_t uoffFolderStart = 0;  // where the member starts in its folder's decoded data
+  uint16_t iFolder = 0;
   std::u16string name;      // one unit per name byte, cut to kMaxMemberName
   size_t nameBytes = 0;     // the name's length on disk, without its NUL
   uint32_t nextOffset = 0;  // offset of the CFFILE record after this one
@@ -68,6 +70,23 @@ struct CabDataHeader {
   uint32_t nextOffset = 0;  // offset of the block that follows
 };
 
+// A folder entry and whether it can be read at all: the entry lies inside
+// the file and its data start no further than the file's end.
+struct CabFolderEntry {
+  CabFolder folder;
+  bool sound = false;
+};
+
+// iFolder values of members that continue from or into another cabinet of
+// a set; within one cabinet they name its first or its last folder.
+constexpr uint16_t kFolderContinuedFromPrev = 0xFFFD;
+constexpr uint16_t kFolderContinuedToNext = 0xFFFE;
+constexpr uint16_t kFolderContinuedPrevAndNext = 0xFFFF;
+constexpr uint32_t kNoFolder = UINT32_MAX;
+
+// The folder a member's data lies in, or kNoFolder when iFolder names none.
+uint32_t MemberFolder(const CabHeader& header, uint16_t iFolder);
+
 enum class HeaderStatus {
   kOk,
   kNotCabinet,  // too short or no "MSCF" signature
@@ -79,6 +98,8 @@ HeaderStatus ReadHeader(CabSource& source, CabHeader* header);
 
 uint32_t FolderOffset(const CabHeader& header, uint32_t index);
 bool ReadFolder(CabSource& source, const CabHeader& header, uint32_t index, CabFolder* folder);
+// Every entry of the folder table, sound or not.
+std::vector<CabFolderEntry> ReadFolderTable(CabSource& source, const CabHeader& header);
 bool ReadFileEntry(CabSource& source, uint32_t offset, CabFileEntry* entry);
 // Reads the cFiles entries of the file table; false when one of them does
 // not lie inside the file (entries holds those read before it).

@@ -24,10 +24,8 @@ bool CCabReader::ValidateCabinet(const std::u16string& path) {
 bool CCabReader::ValidateCabinet(CabSource& source) {
   CabHeader header;
   if (ReadHeader(source, &header) != HeaderStatus::kOk) return false;
-  for (uint32_t i = 0; i < header.cFolders; ++i) {
-    CabFolder folder;
-    if (!ReadFolder(source, header, i, &folder)) return false;
-    if (folder.coffCabStart > source.Size()) return false;
+  for (const CabFolderEntry& folder : ReadFolderTable(source, header)) {
+    if (!folder.sound) return false;
   }
   return true;
 }
@@ -51,99 +49,127 @@ bool CCabReader::OpenCabinet(std::unique_ptr<CabSource> source) {
 void CCabReader::CloseCabinet() {
   source_.reset();
   header_ = CabHeader();
-  stream_started_ = false;
-  members_started_ = false;
+  folders_.clear();
+  folder_damaged_.clear();
+  members_.clear();
   next_member_ = 0;
-  block_output_.clear();
-  block_output_used_ = 0;
+  tables_loaded_ = false;
+  cursor_.Close();
+  member_ = PlacedMember();
+  damage_ = CabDamage();
+}
+
+// Reads the folder and file tables and puts the members in data order.
+bool CCabReader::LoadTables() {
+  folders_.clear();
+  members_.clear();
+  next_member_ = 0;
+  cursor_.Close();
+  damage_ = CabDamage();
+  tables_loaded_ = false;
+  if (header_.cFolders == 0 || header_.cFiles == 0) return false;
+  folders_ = ReadFolderTable(*source_, header_);
+  folder_damaged_.assign(folders_.size(), false);
+  for (uint32_t i = 0; i < folders_.size(); ++i) {
+    if (!folders_[i].sound) MarkFolderDamaged(i);
+  }
+  std::vector<CabFileEntry> entries;
+  damage_.fileTable = !ReadFileTable(*source_, header_, &entries);
+  members_.resize(entries.size());
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    members_[i].index = i;
+    members_[i].folder = MemberFolder(header_, entries[i].iFolder);
+    members_[i].entry = std::move(entries[i]);
+  }
+  std::stable_sort(members_.begin(), members_.end(), [](const PlacedMember& a, const PlacedMember& b) {
+    if (a.folder != b.folder) return a.folder < b.folder;
+    return a.entry.uoffFolderStart < b.entry.uoffFolderStart;
+  });
+  tables_loaded_ = true;
+  return true;
+}
+
+void CCabReader::MarkFolderDamaged(uint32_t folder) {
+  if (folder >= folder_damaged_.size() || folder_damaged_[folder]) return;
+  folder_damaged_[folder] = true;
+  ++damage_.folders;
 }
 
 bool CCabReader::BeginMember(bool first) {
   if (source_ == nullptr) return false;
-  if (first) {
-    members_started_ = false;
-    next_member_ = 0;
-    if (header_.cFolders == 0 || header_.cFiles == 0) return false;
-    stream_started_ = stream_.Start(source_.get(), header_);
-    CabFolder folder;
-    position_ = ReadFolder(*source_, header_, 0, &folder) ? folder.coffCabStart : 0;
-    compression_ = folder.typeCompress;
-    block_output_.clear();
-    block_output_used_ = 0;
-    next_file_ = header_.coffFiles;
-    members_started_ = true;
-  }
-  if (!members_started_ || next_member_ >= header_.cFiles) return false;
-  CabFileEntry entry;
-  if (!ReadFileEntry(*source_, next_file_, &entry)) {
-    members_started_ = false;
-    return false;
-  }
-  next_file_ = entry.nextOffset;
-  ++next_member_;
-  member_name_ = entry.name;
-  member_file_name_ = SafeMemberFileName(entry.name);
+  if (first && !LoadTables()) return false;
+  if (!tables_loaded_ || next_member_ >= members_.size()) return false;
+  member_ = members_[next_member_++];
+  member_file_name_ = SafeMemberFileName(member_.entry.name);
   member_path_.clear();
   member_info_ = CabMemberInfo();
-  member_info_.size = entry.cbFile;
-  member_info_.startPosition = position_;
-  member_info_.compressed = CompressionMethod(compression_) == kCompressMszip ? 1 : 0;
-  return true;
-}
-
-bool CCabReader::LoadBlock() {
-  if (!stream_started_ || !stream_.Next(&block_)) return false;
-  stream_.Decode(block_, &block_output_);
-  block_output_used_ = 0;
-  position_ = block_.header.dataStart;
-  compression_ = block_.typeCompress;
-  return true;
-}
-
-ExtractResult CCabReader::CopyMember(CabSink* sink) {
-  uint32_t left = member_info_.size;
-  bool first_byte = true;
-  bool written = sink != nullptr;
-  while (left > 0) {
-    if (block_output_used_ == block_output_.size()) {
-      if (!LoadBlock()) return ExtractResult::kShort;
-      continue;
-    }
-    if (first_byte) {
-      member_info_.compressed = CompressionMethod(compression_) == kCompressMszip ? 1 : 0;
-      first_byte = false;
-    }
-    const size_t take = std::min<size_t>(left, block_output_.size() - block_output_used_);
-    if (written) written = sink->Write(block_output_.data() + block_output_used_, take);
-    block_output_used_ += take;
-    position_ += static_cast<uint32_t>(take);
-    left -= static_cast<uint32_t>(take);
+  member_info_.size = member_.entry.cbFile;
+  if (member_.folder != kNoFolder) {
+    const CabFolder& folder = folders_[member_.folder].folder;
+    member_info_.startPosition = folder.coffCabStart;
+    member_info_.compressed = CompressionMethod(folder.typeCompress) == kCompressMszip ? 1 : 0;
   }
+  return true;
+}
+
+// Writes the member's range of its folder's data into sink.
+ExtractResult CCabReader::CopyMember(CabSink* sink) {
   if (sink == nullptr) return ExtractResult::kNotCreated;
-  return written ? ExtractResult::kWritten : ExtractResult::kShort;
+  if (member_.folder == kNoFolder || !folders_[member_.folder].sound) return ExtractResult::kShort;
+  uint64_t at = member_.entry.uoffFolderStart;
+  const uint64_t end = at + member_.entry.cbFile;
+  if (!cursor_.IsOn(member_.folder) || at < cursor_.blockStart()) {
+    cursor_.Open(source_.get(), header_, member_.folder, folders_[member_.folder].folder);
+  }
+  bool damaged = false;
+  bool written = true;
+  bool first = true;
+  while (at < end) {
+    if (!cursor_.Reach(at, nullptr)) {
+      if (cursor_.endedEarly()) MarkFolderDamaged(member_.folder);
+      damaged = true;
+      break;
+    }
+    const uint64_t block_start = cursor_.blockStart();
+    if (first && at != 0) member_info_.startPosition = cursor_.block().header.dataStart + static_cast<uint32_t>(at - block_start);
+    first = false;
+    const uint64_t take_end = std::min(end, cursor_.blockEnd());
+    if (written) written = sink->Write(cursor_.output() + (at - block_start), static_cast<size_t>(take_end - at));
+    if (!cursor_.decode().complete) damaged = true;
+    at = take_end;
+  }
+  return damaged || !written ? ExtractResult::kShort : ExtractResult::kWritten;
+}
+
+ExtractResult CCabReader::Finish(ExtractResult result) {
+  if (result == ExtractResult::kShort) ++damage_.members;
+  return result;
 }
 
 ExtractResult CCabReader::ExtractToSink(bool first, CabSink& sink) {
   if (!BeginMember(first)) return ExtractResult::kNoMember;
   if (member_info_.size == 0) return ExtractResult::kEmpty;
-  return CopyMember(&sink);
+  return Finish(CopyMember(&sink));
 }
 
-ExtractResult CCabReader::ExtractToFolder(bool first, const std::u16string& folder) {
-  if (!BeginMember(first)) return ExtractResult::kNoMember;
+ExtractResult CCabReader::WriteMember(const std::u16string& folder, const std::u16string& file_name) {
   if (member_info_.size == 0) return ExtractResult::kEmpty;
-  const std::u16string path = folder + member_file_name_;
+  const std::u16string path = folder + file_name;
   auto sink = CreateFileSink(path);
   if (sink == nullptr && CreateFolder(folder)) sink = CreateFileSink(path);
-  if (sink == nullptr) return CopyMember(nullptr);
+  if (sink == nullptr) return ExtractResult::kNotCreated;
   member_path_ = path;
   ExtractResult result = CopyMember(sink.get());
   if (!sink->Close() && result == ExtractResult::kWritten) result = ExtractResult::kShort;
-  return result;
+  return Finish(result);
 }
 
-ExtractResult CCabReader::ExtractFirst(const std::u16string& folder) { return ExtractToFolder(true, folder); }
-ExtractResult CCabReader::ExtractNext(const std::u16string& folder) { return ExtractToFolder(false, folder); }
+ExtractResult CCabReader::ExtractFirst(const std::u16string& folder) {
+  return BeginMember(true) ? WriteMember(folder, member_file_name_) : ExtractResult::kNoMember;
+}
+ExtractResult CCabReader::ExtractNext(const std::u16string& folder) {
+  return BeginMember(false) ? WriteMember(folder, member_file_name_) : ExtractResult::kNoMember;
+}
 ExtractResult CCabReader::ExtractFirst(CabSink& sink) { return ExtractToSink(true, sink); }
 ExtractResult CCabReader::ExtractNext(CabSink& sink) { return ExtractToSink(false, sink); }
 

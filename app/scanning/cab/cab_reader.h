@@ -1,11 +1,14 @@
 // CCabReader: recognises a Microsoft Cabinet, checks its folder table and
-// extracts its members one at a time, in file-table order, into a folder.
+// extracts its members one at a time into a folder.
 //
-// Members take consecutive runs of the folders' decoded data: the first
-// member starts at the first byte of the first folder and each later one
-// where the previous one ended, so members can only be extracted in order,
-// once each. MSZIP blocks are inflated against the folder's history; other
-// methods are copied as stored.
+// Each member is placed where its file-table entry says: in folder iFolder,
+// whose blocks start at that folder's coffCabStart, from uoffFolderStart on
+// for cbFile bytes of the folder's decoded data. Members are extracted in the
+// order of their data (by folder, then by offset, then by file-table index),
+// so that every folder is decoded front to back once however the file table
+// is ordered; memberIndex() gives each one's place in the file table. MSZIP
+// blocks are inflated against the folder's history; other methods are
+// copied as stored.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scanning/cab/cab_block_stream.h"
+#include "app/scanning/cab/cab_folder_cursor.h"
 #include "app/scanning/cab/cab_io.h"
 #include "app/scanning/cab/cab_layout.h"
 
@@ -22,7 +25,7 @@ namespace halvex::cab {
 // What the scan job records per member, and what the repair is given back.
 struct CabMemberInfo {
   uint32_t size = 0;           // cbFile
-  uint32_t startPosition = 0;  // the reader's position when the member began
+  uint32_t startPosition = 0;  // cabinet offset where the member's data begins (exact for stored data)
   uint8_t infected = 0;        // set by the caller
   uint8_t compressed = 0;      // 1 when the member's data comes from an MSZIP folder
 };
@@ -30,10 +33,18 @@ struct CabMemberInfo {
 enum class ExtractResult {
   kWritten,     // all cbFile bytes were written
   kEmpty,       // a member of size 0: no file is created
-  kShort,       // the cabinet's data ended, or a write failed, before cbFile bytes
-  kNotCreated,  // the output could not be created; the member's data was skipped
-  kNoMember,    // no further member: all were extracted, the cabinet is not
-                // open, or the file table ends inside the file's damage
+  kShort,       // the member's data is damaged (missing, undecodable or in no
+                // readable folder) or a write failed: what could be read was written
+  kNotCreated,  // the output could not be created; nothing was written
+  kNoMember,    // no further member: all were extracted, or the cabinet is not open
+};
+
+// What the reader found damaged in the cabinet it has open.
+struct CabDamage {
+  bool fileTable = false;        // the file table ends inside the file's damage
+  uint32_t folders = 0;          // folder entries that cannot be read, or whose blocks end early
+  uint32_t members = 0;          // members extracted short (kShort)
+  bool any() const { return fileTable || folders != 0 || members != 0; }
 };
 
 class CCabReader {
@@ -64,42 +75,52 @@ class CCabReader {
   ExtractResult ExtractFirst(CabSink& sink);
   ExtractResult ExtractNext(CabSink& sink);
 
+  // The steps of an extraction, for a caller that picks the file name:
+  // move to the first or next member (false when there is none), then
+  // write it into folder + file_name.
+  bool BeginMember(bool first);
+  ExtractResult WriteMember(const std::u16string& folder, const std::u16string& file_name);
+
   void CloseCabinet();
 
   const CabHeader& header() const { return header_; }
   const CabMemberInfo& memberInfo() const { return member_info_; }
   // 0-based file-table index of the member last extracted.
-  uint32_t memberIndex() const { return next_member_ == 0 ? 0 : next_member_ - 1; }
+  uint32_t memberIndex() const { return member_.index; }
   // The member's name as the cabinet gives it (one unit per byte, cut to 127).
-  const std::u16string& memberName() const { return member_name_; }
-  // The name it was written under inside the folder (see SafeMemberFileName).
+  const std::u16string& memberName() const { return member_.entry.name; }
+  // The name it is written under inside a folder (see SafeMemberFileName).
   const std::u16string& memberFileName() const { return member_file_name_; }
-  // folder + memberFileName() of the member last extracted into a folder.
+  // folder + file name of the member last extracted into a folder.
   const std::u16string& memberPath() const { return member_path_; }
+  const CabDamage& damage() const { return damage_; }
 
  private:
-  bool BeginMember(bool first);
-  bool LoadBlock();
+  struct PlacedMember {
+    uint32_t index = 0;
+    uint32_t folder = kNoFolder;
+    CabFileEntry entry;
+  };
+
+  bool LoadTables();
+  void MarkFolderDamaged(uint32_t folder);
   ExtractResult CopyMember(CabSink* sink);
-  ExtractResult ExtractToFolder(bool first, const std::u16string& folder);
+  ExtractResult Finish(ExtractResult result);
   ExtractResult ExtractToSink(bool first, CabSink& sink);
 
   std::unique_ptr<CabSource> source_;
   CabHeader header_;
-  CabBlockStream stream_;
-  bool stream_started_ = false;
-  bool members_started_ = false;
-  uint32_t next_file_ = 0;
-  uint32_t next_member_ = 0;
-  uint32_t position_ = 0;
-  uint16_t compression_ = 0;
-  CabBlock block_;
-  std::vector<uint8_t> block_output_;
-  size_t block_output_used_ = 0;
+  std::vector<CabFolderEntry> folders_;
+  std::vector<bool> folder_damaged_;
+  std::vector<PlacedMember> members_;  // in extraction order
+  size_t next_member_ = 0;
+  bool tables_loaded_ = false;
+  FolderCursor cursor_;
+  PlacedMember member_;
   CabMemberInfo member_info_;
-  std::u16string member_name_;
   std::u16string member_file_name_;
   std::u16string member_path_;
+  CabDamage damage_;
 };
 
 }  // namespace halvex::cab

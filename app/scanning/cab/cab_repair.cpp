@@ -27,32 +27,36 @@ void StoreBlockData(const CabBlock& block, const std::vector<uint8_t>& data_area
 }  // namespace
 
 bool CCabRepair::CheckMemberTable(const CabMemberInfo* members, size_t count) {
-  std::vector<CabFileEntry> entries;
-  if (count != header_.cFiles || !ReadFileTable(*source_, header_, &entries)) return false;
+  if (count != header_.cFiles || !ReadFileTable(*source_, header_, &entries_)) return false;
   for (size_t i = 0; i < count; ++i) {
-    if (entries[i].cbFile != members[i].size) return false;
+    if (entries_[i].cbFile != members[i].size) return false;
   }
-  file_table_end_ = entries.empty() ? header_.coffFiles : entries.back().nextOffset;
+  file_table_end_ = entries_.empty() ? header_.coffFiles : entries_.back().nextOffset;
   return true;
 }
 
-void CCabRepair::CollectInfectedRanges(const CabMemberInfo* members, size_t count) {
-  infected_.clear();
-  uint64_t start = 0;
+RepairResult CCabRepair::CollectInfectedRanges(const CabMemberInfo* members, size_t count, RepairOutcome* outcome) {
+  infected_.assign(folders_.size(), {});
   for (size_t i = 0; i < count; ++i) {
-    if (members[i].infected && members[i].size != 0) {
-      infected_.push_back({start, start + members[i].size, static_cast<uint32_t>(i)});
+    if (!members[i].infected || members[i].size == 0) continue;
+    const uint32_t folder = MemberFolder(header_, entries_[i].iFolder);
+    if (folder == kNoFolder || !folders_[folder].sound) {
+      outcome->uncleanedMember = static_cast<uint32_t>(i);
+      return RepairResult::kDamagedData;
     }
-    start += members[i].size;
+    const uint64_t begin = entries_[i].uoffFolderStart;
+    infected_[folder].push_back({begin, begin + members[i].size, static_cast<uint32_t>(i)});
   }
+  return RepairResult::kRepaired;
 }
 
-// Zeroes the infected bytes of a block's output that starts at stream offset
-// block_start; returns the first infected member touched, or kNoMemberIndex.
-uint32_t CCabRepair::ZeroInfected(uint64_t block_start, std::vector<uint8_t>* output) const {
+// Zeroes the infected bytes of a block's output that starts at folder
+// offset block_start; returns the first infected member touched, or
+// kNoMemberIndex.
+uint32_t CCabRepair::ZeroInfected(uint32_t folder, uint64_t block_start, std::vector<uint8_t>* output) const {
   const uint64_t block_end = block_start + output->size();
   uint32_t touched = kNoMemberIndex;
-  for (const Range& range : infected_) {
+  for (const Range& range : infected_[folder]) {
     const uint64_t begin = std::max(range.begin, block_start);
     const uint64_t end = std::min(range.end, block_end);
     if (begin >= end) continue;
@@ -93,6 +97,77 @@ RepairResult CCabRepair::ReencodeBlock(const CabBlock& block, const std::vector<
   return RepairResult::kBlockDoesNotFit;
 }
 
+// Walks one folder's blocks, zeroing its infected ranges, and records the
+// new bytes of every block that must change.
+RepairResult CCabRepair::PlanFolder(uint32_t folder, RepairOutcome* outcome) {
+  CabBlockStream stream;
+  stream.Start(source_, header_, folders_[folder].folder);
+  CabBlock block;
+  std::vector<uint8_t> original;
+  std::vector<uint8_t> replaced;
+  std::vector<uint8_t> raw;
+  uint64_t folder_offset = 0;
+  uint32_t last_touched = kNoMemberIndex;
+  new_history_.Clear();
+  while (stream.Next(&block)) {
+    visits_.push_back({block.header.offset, block.header.nextOffset, false});
+    const bool history_same = new_history_ == stream.history();
+    const BlockDecode decoded = stream.Decode(block, &original);
+    replaced = original;
+    const uint32_t touched = ZeroInfected(folder, folder_offset, &replaced);
+    if (touched != kNoMemberIndex) last_touched = touched;
+    folder_offset += original.size();
+
+    const uint16_t method = CompressionMethod(block.typeCompress);
+    bool rewrite = replaced != original;
+    if (!rewrite && !history_same && method == kCompressMszip) {
+      std::vector<uint8_t> redecoded;
+      rewrite = DecodeBlock(block, new_history_, &redecoded).complete != decoded.complete || redecoded != original;
+    }
+    if (rewrite) {
+      outcome->uncleanedMember = last_touched;
+      RepairResult step = RepairResult::kRepaired;
+      if (OverlapsTables(block.header)) {
+        step = RepairResult::kDamagedLayout;
+      } else if (!decoded.complete) {
+        step = RepairResult::kDamagedData;
+      } else if (method == kCompressMszip) {
+        step = ReencodeBlock(block, replaced, &raw);
+      } else if (method == kCompressNone) {
+        StoreBlockData(block, replaced, &raw);
+      } else {
+        step = RepairResult::kUnsupportedCompression;
+      }
+      if (step != RepairResult::kRepaired) return step;
+      if (!patches_.emplace(block.header.offset, raw).second) return RepairResult::kDamagedLayout;
+      visits_.back().patched = true;
+      ++outcome->blocksRewritten;
+    }
+    new_history_.Append(replaced.data(), replaced.size());
+  }
+  return RepairResult::kRepaired;
+}
+
+// True when a block to replace is also read, whole or in part, as another
+// block (folders that share or overlap their data): replacing it would
+// change what the other one decodes to.
+bool CCabRepair::PatchesShareBlocks() {
+  std::sort(visits_.begin(), visits_.end(), [](const Visit& a, const Visit& b) { return a.begin < b.begin; });
+  size_t cluster = 0;
+  while (cluster < visits_.size()) {
+    uint64_t end = visits_[cluster].end;
+    bool patched = visits_[cluster].patched;
+    size_t next = cluster + 1;
+    for (; next < visits_.size() && visits_[next].begin < end; ++next) {
+      end = std::max(end, visits_[next].end);
+      patched = patched || visits_[next].patched;
+    }
+    if (patched && next - cluster > 1) return true;
+    cluster = next;
+  }
+  return false;
+}
+
 bool CCabRepair::CopySourceRange(uint64_t begin, uint64_t end, CabSink& sink) {
   std::vector<uint8_t> chunk(kCopyChunk);
   while (begin < end) {
@@ -103,73 +178,39 @@ bool CCabRepair::CopySourceRange(uint64_t begin, uint64_t end, CabSink& sink) {
   return true;
 }
 
+bool CCabRepair::WritePatched(CabSink& sink) {
+  uint64_t copied = 0;
+  for (const auto& [offset, raw] : patches_) {
+    if (!CopySourceRange(copied, offset, sink) || !sink.Write(raw.data(), raw.size())) return false;
+    copied = offset + raw.size();
+  }
+  return CopySourceRange(copied, source_->Size(), sink);
+}
+
 RepairOutcome CCabRepair::Rebuild(CabSource& source, const CabMemberInfo* members, size_t count, CabSink& sink) {
   RepairOutcome outcome;
   source_ = &source;
+  patches_.clear();
+  visits_.clear();
   if (ReadHeader(source, &header_) != HeaderStatus::kOk) return outcome;
   if (!CheckMemberTable(members, count)) {
     outcome.result = RepairResult::kMemberTableMismatch;
     return outcome;
   }
-  CollectInfectedRanges(members, count);
-
-  CabBlockStream stream;
-  CabBlock block;
-  std::vector<uint8_t> original;
-  std::vector<uint8_t> replaced;
-  std::vector<uint8_t> raw;
-  uint64_t copied = 0;
-  uint64_t stream_offset = 0;
-  uint32_t last_touched = kNoMemberIndex;
-  new_history_.Clear();
-  const bool has_blocks = stream.Start(&source, header_);
-  while (has_blocks && stream.Next(&block)) {
-    if (block.firstOfFolder) new_history_.Clear();
-    const bool history_same = new_history_ == stream.history();
-    const bool decoded = stream.Decode(block, &original);
-    replaced = original;
-    const uint32_t touched = ZeroInfected(stream_offset, &replaced);
-    if (touched != kNoMemberIndex) last_touched = touched;
-    stream_offset += original.size();
-
-    const uint16_t method = CompressionMethod(block.typeCompress);
-    bool rewrite = replaced != original;
-    if (!rewrite && !history_same && method == kCompressMszip) {
-      std::vector<uint8_t> redecoded;
-      rewrite = DecodeBlock(block, new_history_, &redecoded) != decoded || redecoded != original;
-    }
-    if (rewrite) {
-      outcome.uncleanedMember = last_touched;
-      RepairResult step = RepairResult::kRepaired;
-      if (OverlapsTables(block.header)) {
-        step = RepairResult::kDamagedLayout;
-      } else if (method == kCompressMszip) {
-        step = ReencodeBlock(block, replaced, &raw);
-      } else if (method == kCompressNone) {
-        std::vector<uint8_t> area(block.data(), block.data() + block.header.cbData);
-        std::copy(replaced.begin(), replaced.begin() + std::min(area.size(), replaced.size()), area.begin());
-        StoreBlockData(block, area, &raw);
-      } else {
-        step = RepairResult::kUnsupportedCompression;
-      }
-      if (step != RepairResult::kRepaired) {
-        outcome.result = step;
-        return outcome;
-      }
-      if (!CopySourceRange(copied, block.header.offset, sink) || !sink.Write(raw.data(), raw.size())) {
-        outcome.result = RepairResult::kOutputFailed;
-        return outcome;
-      }
-      copied = block.header.nextOffset;
-      ++outcome.blocksRewritten;
-    }
-    new_history_.Append(replaced.data(), replaced.size());
+  folders_ = ReadFolderTable(source, header_);
+  outcome.result = CollectInfectedRanges(members, count, &outcome);
+  for (uint32_t f = 0; f < folders_.size() && outcome.result == RepairResult::kRepaired; ++f) {
+    if (folders_[f].sound) outcome.result = PlanFolder(f, &outcome);
   }
-  if (!CopySourceRange(copied, source.Size(), sink)) {
+  if (outcome.result != RepairResult::kRepaired) return outcome;
+  if (PatchesShareBlocks()) {
+    outcome.result = RepairResult::kDamagedLayout;
+    return outcome;
+  }
+  if (!WritePatched(sink)) {
     outcome.result = RepairResult::kOutputFailed;
     return outcome;
   }
-  outcome.result = RepairResult::kRepaired;
   outcome.uncleanedMember = kNoMemberIndex;
   return outcome;
 }

@@ -1,14 +1,17 @@
 // CCabRepair: rewrites a cabinet with the bytes of its infected members
-// replaced by zero bytes. The layout, the file table and every block's size
-// stay as they were, so every offset stays valid; only blocks whose output
-// changes are re-encoded (MSZIP recompressed, stored data zeroed) and get a
-// new checksum. In an MSZIP folder whose blocks refer back into earlier
-// output, a later block is re-encoded too when its decoding depends on the
-// zeroed bytes. Every other byte of the file is copied unchanged.
+// replaced by zero bytes. Each member's bytes are found as the reader finds
+// them: in folder iFolder, from uoffFolderStart on. The layout, the file
+// table and every block's size stay as they were, so every offset stays
+// valid; only blocks whose output changes are re-encoded (MSZIP
+// recompressed, stored data zeroed) and get a new checksum. In an MSZIP
+// folder whose blocks refer back into earlier output, a later block is
+// re-encoded too when its decoding depends on the zeroed bytes. Every other
+// byte of the file is copied unchanged.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@ enum class RepairResult {
   kBlockDoesNotFit,      // a re-encoded MSZIP block is larger than its data area
   kDamagedLayout,        // a block to rewrite overlaps the header or the tables
   kOutputFailed,         // the output could not be created or written
+  kDamagedData,          // a block to rewrite does not decode, or an infected member lies in no readable folder
 };
 
 constexpr uint32_t kNoMemberIndex = UINT32_MAX;
@@ -53,18 +57,31 @@ class CCabRepair {
     uint64_t end;
     uint32_t member;
   };
+  // A CFDATA record the rewrite read, and whether it is replaced.
+  struct Visit {
+    uint64_t begin;
+    uint64_t end;
+    bool patched;
+  };
 
   bool CheckMemberTable(const CabMemberInfo* members, size_t count);
-  void CollectInfectedRanges(const CabMemberInfo* members, size_t count);
-  uint32_t ZeroInfected(uint64_t block_start, std::vector<uint8_t>* output) const;
+  RepairResult CollectInfectedRanges(const CabMemberInfo* members, size_t count, RepairOutcome* outcome);
+  RepairResult PlanFolder(uint32_t folder, RepairOutcome* outcome);
+  uint32_t ZeroInfected(uint32_t folder, uint64_t block_start, std::vector<uint8_t>* output) const;
   bool OverlapsTables(const CabDataHeader& block) const;
+  bool PatchesShareBlocks();
   RepairResult ReencodeBlock(const CabBlock& block, const std::vector<uint8_t>& output, std::vector<uint8_t>* raw);
   bool CopySourceRange(uint64_t begin, uint64_t end, CabSink& sink);
+  bool WritePatched(CabSink& sink);
 
   CabSource* source_ = nullptr;
   CabHeader header_;
+  std::vector<CabFileEntry> entries_;
+  std::vector<CabFolderEntry> folders_;
   uint64_t file_table_end_ = 0;
-  std::vector<Range> infected_;
+  std::vector<std::vector<Range>> infected_;  // per folder
+  std::map<uint64_t, std::vector<uint8_t>> patches_;  // offset of a CFDATA record -> its new bytes
+  std::vector<Visit> visits_;
   MszipHistory new_history_;
 };
 

@@ -27,8 +27,9 @@ void MszipHistory::Append(const uint8_t* data, size_t size) {
 }
 
 InflateStatus InflateMszipBlock(const uint8_t* data, size_t size, const MszipHistory& history,
-                                uint8_t* out, size_t out_size) {
+                                uint8_t* out, size_t out_size, size_t* produced) {
   if (out_size != 0) std::memset(out, 0, out_size);
+  if (produced != nullptr) *produced = 0;
   if (!HasSignature(data, size)) return InflateStatus::kDamaged;
   z_stream z;
   std::memset(&z, 0, sizeof z);
@@ -50,6 +51,7 @@ InflateStatus InflateMszipBlock(const uint8_t* data, size_t size, const MszipHis
     z.avail_out = 0;
   }
   const bool complete = rc == Z_STREAM_END && z.total_out == out_size;
+  if (produced != nullptr) *produced = z.total_out < out_size ? z.total_out : out_size;
   inflateEnd(&z);
   return complete ? InflateStatus::kComplete : InflateStatus::kDamaged;
 }

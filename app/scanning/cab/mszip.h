@@ -31,9 +31,10 @@ enum class InflateStatus {
 };
 
 // Inflates one block's data area into out (out_size bytes, the block's
-// cbUncomp). Bytes the stream does not produce are zero.
+// cbUncomp). Bytes the stream does not produce are zero; produced, when
+// given, receives how many it did produce (from the start of out).
 InflateStatus InflateMszipBlock(const uint8_t* data, size_t size, const MszipHistory& history,
-                                uint8_t* out, size_t out_size);
+                                uint8_t* out, size_t out_size, size_t* produced = nullptr);
 
 // Deflates plain into out as a block's data area ("CK" then the stream),
 // at most capacity bytes; with a history the stream may refer back into it.

@@ -269,8 +269,7 @@ void CScanJob::ScanCabinet(const std::wstring& path) {
   const uint32_t members = reader.header().cFiles;
   SetItem(path + L">> ");
   const std::u16string temp = U16(setup_.tempFolder);
-  std::vector<CabinetMember> table;
-  table.reserve(members);
+  std::vector<CabinetMember> table(members);  // by file-table index; the reader goes in data order
   int cabinet = -1;
   for (uint32_t i = 0; i < members; ++i) {
     const ExtractResult result = i == 0 ? reader.ExtractFirst(temp) : reader.ExtractNext(temp);
@@ -292,7 +291,7 @@ void CScanJob::ScanCabinet(const std::wstring& path) {
       }
       DeleteFileW(member_path.c_str());
     }
-    table.push_back(entry);
+    if (reader.memberIndex() < table.size()) table[reader.memberIndex()] = entry;
   }
   reader.CloseCabinet();
   if (cabinet >= 0) detections_.FinishCabinet(static_cast<uint32_t>(cabinet), std::move(table));

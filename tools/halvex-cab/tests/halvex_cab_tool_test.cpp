@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "app/scanning/cab/tests/cab_builder.h"
 #include "testsupport/test_support.h"
 
 namespace {
@@ -75,6 +76,33 @@ TEST_F(HalvexCabToolTest, ZeroRewritesTheNamedMembers) {
   ASSERT_TRUE(testsupport::ReadFile(dir_.File("x") + "/third.exe", &third));
   EXPECT_TRUE(std::string(70000, '\0') == second);
   EXPECT_EQ("MZ tiny", third);
+}
+
+// A valid cabinet whose file table lists the infected member first although
+// its data comes second.
+TEST_F(HalvexCabToolTest, ReorderedTableIsExtractedAndZeroedWhereItsDataLies) {
+  const std::string clean = cabtest::TextBytes(2500, 1);
+  const std::string evil = cabtest::NoiseBytes(2500, 2);
+  cabtest::Cabinet c;
+  c.folders = {cabtest::MszipFolder(clean + evil, 32768, true)};
+  c.files = {{"evil.exe", 2500, 0, 2500}, {"clean.txt", 2500, 0, 0}};
+  const std::string cab = dir_.File("reordered.cab");
+  ASSERT_TRUE(testsupport::WriteFile(cab, cabtest::Build(c)));
+  ASSERT_EQ(0, RunTool("extract '" + cab + "' '" + dir_.File("ours") + "'").status);
+  std::string bytes;
+  ASSERT_TRUE(testsupport::ReadFile(dir_.File("ours") + "/evil.exe", &bytes));
+  EXPECT_TRUE(evil == bytes);
+  ASSERT_TRUE(testsupport::ReadFile(dir_.File("ours") + "/clean.txt", &bytes));
+  EXPECT_TRUE(clean == bytes);
+
+  const std::string out = dir_.File("repaired.cab");
+  ASSERT_EQ(0, RunTool("zero '" + cab + "' '" + out + "' 1").status);
+  ASSERT_EQ(0, Shell("cabextract -t '" + out + "'"));
+  ASSERT_EQ(0, Shell("cabextract -q -d '" + dir_.File("x") + "' '" + out + "'"));
+  ASSERT_TRUE(testsupport::ReadFile(dir_.File("x") + "/evil.exe", &bytes));
+  EXPECT_TRUE(std::string(2500, '\0') == bytes);
+  ASSERT_TRUE(testsupport::ReadFile(dir_.File("x") + "/clean.txt", &bytes));
+  EXPECT_TRUE(clean == bytes);
 }
 
 TEST_F(HalvexCabToolTest, RefusesWhatIsNotACabinetOrNoMember) {

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the cabinet reader and to the rewrite. A rewrite
 // that reports success must read back with its zeroed members all zero and
 // every other member unchanged; anything else is a finding.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,7 @@ class DigestSink : public CabSink {
 };
 
 struct MemberDigest {
+  uint32_t index;
   ExtractResult result;
   CabMemberInfo info;
   DigestSink digest;
@@ -44,9 +46,13 @@ std::vector<MemberDigest> ReadAll(const uint8_t* data, size_t size) {
     member.result = i == 0 ? reader.ExtractFirst(member.digest) : reader.ExtractNext(member.digest);
     if (member.result == ExtractResult::kNoMember) break;
     member.info = reader.memberInfo();
+    member.index = reader.memberIndex();
     if (member.digest.size_ > member.info.size) std::abort();
     members.push_back(member);
   }
+  // In file-table order: the reader takes them in data order.
+  std::sort(members.begin(), members.end(),
+            [](const MemberDigest& a, const MemberDigest& b) { return a.index < b.index; });
   return members;
 }
 
@@ -54,6 +60,7 @@ void CheckRewrite(const uint8_t* data, size_t size, const std::vector<MemberDige
   std::vector<CabMemberInfo> table;
   const uint8_t mask = size != 0 ? data[size - 1] : 0;
   for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i].index != i) return;  // the file table is damaged: no repair to check
     CabMemberInfo info = before[i].info;
     info.infected = (mask >> (i % 8)) & 1;
     table.push_back(info);

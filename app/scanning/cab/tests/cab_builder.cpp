@@ -93,6 +93,7 @@ std::string Build(const Cabinet& c) {
   std::vector<uint32_t> folder_starts;
   const uint32_t data_offset = FirstBlockOffset(c);
   for (const Folder& folder : c.folders) {
+    data_part += folder.gapBefore;
     folder_starts.push_back(data_offset + static_cast<uint32_t>(data_part.size()));
     for (const Block& block : folder.blocks) {
       std::string sizes;
@@ -148,8 +149,8 @@ std::string Build(const Cabinet& c) {
       ++folder;
     }
     Put32(&out, f.size);
-    Put32(&out, static_cast<uint32_t>(in_folder));
-    Put16(&out, static_cast<uint16_t>(folder));
+    Put32(&out, static_cast<uint32_t>(f.uoffFolderStart >= 0 ? f.uoffFolderStart : in_folder));
+    Put16(&out, static_cast<uint16_t>(f.iFolder >= 0 ? f.iFolder : folder));
     Put16(&out, 0x5A21);  // 2025-01-01
     Put16(&out, 0x6000);  // 12:00:00
     Put16(&out, 0x20);

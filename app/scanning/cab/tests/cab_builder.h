@@ -17,11 +17,16 @@ struct Block {
 struct Folder {
   uint16_t typeCompress = 0;
   std::vector<Block> blocks;
+  std::string gapBefore;  // bytes written before the folder's first block
 };
 
 struct File {
   std::string name;
   uint32_t size = 0;
+  // Where the member's data lies: by default as an ordinary writer sets it
+  // (members back to back in file-table order); set both to place it.
+  int32_t iFolder = -1;
+  int64_t uoffFolderStart = -1;
 };
 
 struct Cabinet {

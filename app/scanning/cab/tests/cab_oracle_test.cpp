@@ -28,21 +28,23 @@ int RunShell(const std::string& command) { return std::system((command + " >/dev
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
 struct Member {
+  uint32_t index;
   std::string name;
   std::string bytes;
 };
 
-// Our reader's view: every member in file-table order.
+// Our reader's view: every member, in file-table order.
 std::vector<Member> OurMembers(const std::string& cabinet, const std::string& folder) {
   std::vector<Member> members;
   const bool valid = ExtractCabinetMembers(Utf8ToUtf16(cabinet), Utf8ToUtf16(folder + "/"), MemberFiles::kDeleteAfterCallback,
                                            [&](const ExtractedMember& m) {
-                                             Member member{Utf16ToUtf8(m.name), ""};
+                                             Member member{m.index, Utf16ToUtf8(m.name), ""};
                                              if (!m.path.empty()) testsupport::ReadFile(Utf16ToUtf8(m.path), &member.bytes);
                                              members.push_back(member);
                                              return true;
                                            });
   EXPECT_TRUE(valid) << cabinet;
+  std::sort(members.begin(), members.end(), [](const Member& x, const Member& y) { return x.index < y.index; });
   return members;
 }
 
@@ -163,6 +165,30 @@ TEST_F(CabOracleTest, HistoryCarryingCabinetsExtractAsCabextract) {
   reserved.cbCFData = 8;
   ExpectSameAsCabextract(WriteCabinet("reserved.cab", cabtest::Build(reserved)), dir_);
   EXPECT_EQ(0, RunShell("cabextract -t " + Quote(dir_.File("reserved.cab"))));
+}
+
+// Members listed in another order than their data, in folders whose data
+// do not follow each other directly: placed by iFolder, the folder's
+// coffCabStart and uoffFolderStart, as cabextract places them.
+cabtest::Cabinet ReorderedCabinet() {
+  cabtest::Cabinet c;
+  c.folders = {cabtest::MszipFolder(cabtest::TextBytes(70000, 31), 32768, true),
+               cabtest::StoredFolder(cabtest::NoiseBytes(5000, 32), 2000),
+               cabtest::MszipFolder(cabtest::TextBytes(40000, 33), 32768, true, 1)};
+  c.folders[1].gapBefore = "bytes between the folders' data";
+  c.folders[2].gapBefore = std::string(777, 'g');
+  c.files = {{"evil.exe", 2500, 1, 2500},    {"clean.txt", 2500, 1, 0}, {"d-tail.txt", 10000, 2, 30000},
+             {"a-middle.txt", 40000, 0, 20000}, {"a-head.txt", 20000, 0, 0}, {"d-head.txt", 30000, 2, 0},
+             {"a-tail.txt", 10000, 0, 60000}};
+  return c;
+}
+
+TEST_F(CabOracleTest, ReorderedTablesAndSeparateFoldersExtractAsCabextract) {
+  const std::string cab = WriteCabinet("reordered.cab", cabtest::Build(ReorderedCabinet()));
+  EXPECT_EQ(0, RunShell("cabextract -t " + Quote(cab)));
+  ExpectSameAsCabextract(cab, dir_);
+  ExpectSoundRewrite(cab, {0});
+  ExpectSoundRewrite(cab, {2, 4});
 }
 
 TEST_F(CabOracleTest, RewritesPassCabextractAndKeepCleanMembers) {

@@ -2,6 +2,7 @@
 // into a folder, and its handling of damaged cabinets.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,35 +68,41 @@ TEST(CabReaderTest, ZeroLengthMembersYieldNoOutput) {
   EXPECT_EQ(ExtractResult::kEmpty, got[2].result);
 }
 
-TEST(CabReaderTest, MembersRunAcrossBlocksAndFoldersOfEveryKind) {
+TEST(CabReaderTest, MembersRunAcrossBlocksInFoldersOfEveryKind) {
   const std::string a = cabtest::TextBytes(100000, 3);
-  const std::string b = cabtest::NoiseBytes(50000, 4);
+  const std::string b = cabtest::NoiseBytes(65000, 4);
   const std::string d = cabtest::TextBytes(70001, 5);
+  // Every member lies inside one folder; sizes per folder, the last member
+  // of each taking the folder's rest.
+  const std::vector<uint32_t> sizes = {1, 32767, 2, 20000, 0, 10000};
   struct Case {
     const char* what;
     std::vector<cabtest::Folder> folders;
-    std::string plain;
+    std::vector<std::string> plains;
   };
   const Case cases[] = {
-      {"stored", {cabtest::StoredFolder(a, 32768)}, a},
-      {"mszip", {cabtest::MszipFolder(a, 32768, false)}, a},
-      {"mszip with history", {cabtest::MszipFolder(a, 32768, true)}, a},
-      {"short blocks with history", {cabtest::MszipFolder(d, 1000, true)}, d},
+      {"stored", {cabtest::StoredFolder(a, 32768)}, {a}},
+      {"mszip", {cabtest::MszipFolder(a, 32768, false)}, {a}},
+      {"mszip with history", {cabtest::MszipFolder(a, 32768, true)}, {a}},
+      {"short blocks with history", {cabtest::MszipFolder(d, 1000, true)}, {d}},
       {"three folders",
        {cabtest::MszipFolder(a, 32768, true), cabtest::StoredFolder(b, 20000), cabtest::MszipFolder(d, 32768, true)},
-       a + b + d},
+       {a, b, d}},
   };
-  const std::vector<uint32_t> sizes = {1, 32767, 2, 20000, 0, 10000};
   for (const Case& test : cases) {
     cabtest::Cabinet c;
     c.folders = test.folders;
-    uint32_t used = 0;
-    for (uint32_t s : sizes) used += s;
-    std::vector<uint32_t> all(sizes.size() + 1, static_cast<uint32_t>(test.plain.size()) - used);
-    std::copy(sizes.begin(), sizes.end(), all.begin());
-    c.files = cabtest::Files(all);
+    std::vector<std::string> expected;
+    for (const std::string& plain : test.plains) {
+      uint32_t used = 0;
+      for (uint32_t s : sizes) used += s;
+      std::vector<uint32_t> all(sizes);
+      all.push_back(static_cast<uint32_t>(plain.size()) - used);
+      for (const std::string& slice : Slices(plain, all)) expected.push_back(slice);
+      for (uint32_t s : all) c.files.push_back({"m" + std::to_string(c.files.size() + 1), s});
+    }
     SCOPED_TRACE(test.what);
-    ExpectMembers(ExtractAll(cabtest::Build(c)), Slices(test.plain, all));
+    ExpectMembers(ExtractAll(cabtest::Build(c)), expected);
   }
 }
 
@@ -108,9 +115,9 @@ TEST(CabReaderTest, ReserveAreasAreSkipped) {
   const std::string plain = cabtest::TextBytes(50000, 6);
   c.folders.push_back(cabtest::MszipFolder(plain, 32768, true));
   c.folders.push_back(cabtest::StoredFolder(plain.substr(0, 700), 300));
-  c.files = cabtest::Files({25000, 25300, 400});
+  c.files = cabtest::Files({25000, 25000, 700});
   const auto got = ExtractAll(cabtest::Build(c));
-  ExpectMembers(got, Slices(plain + plain.substr(0, 700), {25000, 25300, 400}));
+  ExpectMembers(got, Slices(plain + plain.substr(0, 700), {25000, 25000, 700}));
   EXPECT_EQ(1, got[0].info.compressed);
   EXPECT_EQ(0, got[2].info.compressed);
 }
@@ -187,6 +194,60 @@ TEST(CabReaderTest, MemberNamesKeepTheirByteValues) {
   EXPECT_EQ(std::u16string(u"\u00C4\u00FF\u0080.bin"), got[0].name);
   EXPECT_EQ(std::u16string(127, u'n'), got[1].name);
   EXPECT_EQ("cd", got[1].bytes);
+}
+
+// Members by name: the reader may take them in another order than the table's.
+std::map<std::u16string, Extracted> ByName(const std::vector<Extracted>& got) {
+  std::map<std::u16string, Extracted> out;
+  for (const Extracted& member : got) out.emplace(member.name, member);
+  return out;
+}
+
+TEST(CabReaderTest, MembersArePlacedByTheirFolderAndOffsetInIt) {
+  const std::string a = cabtest::TextBytes(70000, 21);
+  const std::string b = cabtest::NoiseBytes(5000, 22);
+  const std::string d = cabtest::TextBytes(40000, 23);
+  cabtest::Cabinet c;
+  c.folders = {cabtest::MszipFolder(a, 32768, true), cabtest::StoredFolder(b, 2000),
+               cabtest::MszipFolder(d, 32768, true)};
+  c.folders[1].gapBefore = "bytes between the folders' data";
+  c.folders[2].gapBefore = std::string(777, 'g');
+  // The table lists the members in another order than their data.
+  c.files = {{"evil.exe", 2500, 1, 2500},     {"clean.txt", 2500, 1, 0},  {"d-tail", 10000, 2, 30000},
+             {"a-middle", 40000, 0, 20000},  {"a-head", 20000, 0, 0},    {"d-head", 30000, 2, 0},
+             {"again.exe", 2500, 1, 2500},   {"a-tail", 10000, 0, 60000}};
+  const auto got = ByName(ExtractAll(cabtest::Build(c)));
+  const std::map<std::u16string, std::string> expected = {
+      {u"evil.exe", b.substr(2500)},         {u"clean.txt", b.substr(0, 2500)}, {u"d-tail", d.substr(30000)},
+      {u"a-middle", a.substr(20000, 40000)}, {u"a-head", a.substr(0, 20000)},   {u"d-head", d.substr(0, 30000)},
+      {u"again.exe", b.substr(2500)},        {u"a-tail", a.substr(60000)}};
+  ASSERT_EQ(expected.size(), got.size());
+  for (const auto& [name, bytes] : expected) {
+    ASSERT_EQ(1u, got.count(name)) << halvex::Utf16ToUtf8(name);
+    const Extracted& member = got.at(name);
+    EXPECT_EQ(ExtractResult::kWritten, member.result) << halvex::Utf16ToUtf8(name);
+    EXPECT_TRUE(bytes == member.bytes) << halvex::Utf16ToUtf8(name) << " differs";
+  }
+  EXPECT_EQ(0, got.at(u"clean.txt").info.compressed);
+  EXPECT_EQ(1, got.at(u"a-tail").info.compressed);
+}
+
+TEST(CabReaderTest, AMemberOutsideItsFolderIsDamagedNotZeroFilled) {
+  const std::string plain = cabtest::TextBytes(3000, 24);
+  cabtest::Cabinet c;
+  c.folders = {cabtest::StoredFolder(plain, 1000)};
+  c.files = {{"inside", 1000, 0, 2000}, {"runs-over", 1000, 0, 2500}, {"past-the-end", 100, 0, 5000},
+             {"no-such-folder", 100, 3, 0}};
+  const auto got = ByName(ExtractAll(cabtest::Build(c)));
+  ASSERT_EQ(4u, got.size());
+  EXPECT_EQ(ExtractResult::kWritten, got.at(u"inside").result);
+  EXPECT_TRUE(plain.substr(2000) == got.at(u"inside").bytes);
+  EXPECT_EQ(ExtractResult::kShort, got.at(u"runs-over").result);
+  EXPECT_TRUE(plain.substr(2500) == got.at(u"runs-over").bytes) << "only the bytes the folder holds";
+  for (const char16_t* name : {u"past-the-end", u"no-such-folder"}) {
+    EXPECT_EQ(ExtractResult::kShort, got.at(name).result) << halvex::Utf16ToUtf8(name);
+    EXPECT_EQ("", got.at(name).bytes) << halvex::Utf16ToUtf8(name);
+  }
 }
 
 class CabFileTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 // infected members, and fails whole rather than write a broken cabinet.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,32 @@ TEST(CabRepairTest, ReserveAreasAndMultipleInfectedMembers) {
   EXPECT_TRUE(plain.substr(35010) == members[3]);
   const auto blocks = BlockOffsets(c);
   for (size_t i = 0; i + 1 < blocks.size(); ++i) EXPECT_TRUE(ChecksumHolds(r.bytes, blocks[i], 8)) << i;
+}
+
+TEST(CabRepairTest, MembersAreZeroedWhereTheirFolderAndOffsetPlaceThem) {
+  const std::string text = cabtest::TextBytes(5000, 11);
+  const std::string zipped = cabtest::TextBytes(70000, 12);
+  for (bool mszip : {false, true}) {
+    SCOPED_TRACE(mszip ? "mszip folders" : "stored folders");
+    cabtest::Cabinet c;
+    c.folders = {mszip ? cabtest::MszipFolder(zipped, 32768, true) : cabtest::StoredFolder(zipped, 32768),
+                 cabtest::StoredFolder(text, 2000)};
+    c.folders[1].gapBefore = "between";
+    // Listed out of data order: the infected member comes first in the table
+    // but holds the second half of the second folder.
+    c.files = {{"evil.exe", 2500, 1, 2500}, {"clean.txt", 2500, 1, 0}, {"z-tail", 30000, 0, 40000},
+               {"z-head", 40000, 0, 0}};
+    const std::string original = cabtest::Build(c);
+    const Rewrite r = RunRepair(original, Members({2500, 2500, 30000, 40000}, {0, 2}));
+    ASSERT_EQ(RepairResult::kRepaired, r.outcome.result);
+    std::map<std::u16string, std::string> got;
+    for (const auto& member : cabtest::ExtractInMemory(r.bytes)) got[member.name] = member.bytes;
+    ASSERT_EQ(4u, got.size());
+    EXPECT_TRUE(std::string(2500, '\0') == got[u"evil.exe"]);
+    EXPECT_TRUE(text.substr(0, 2500) == got[u"clean.txt"]);
+    EXPECT_TRUE(std::string(30000, '\0') == got[u"z-tail"]);
+    EXPECT_TRUE(zipped.substr(0, 40000) == got[u"z-head"]);
+  }
 }
 
 TEST(CabRepairTest, FailsWholeWhenTheRewriteCannotBeSound) {
