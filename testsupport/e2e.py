@@ -75,10 +75,11 @@ class DeviceFixture:
 
     # ---- programs ----------------------------------------------------------
 
-    def start_halvex(self):
-        """Starts HalvexPPC and answers its start-up question as a user who
-        does not want to update now."""
-        dev.start(self.dir, "HalvexPPC.exe", settle=1.0)
+    def start_halvex(self, uptime_ms=600000):
+        """Starts HalvexPPC on a device that has been on for uptime_ms (ten
+        minutes: not at boot) and answers its start-up question as a user
+        who does not want to update now."""
+        dev.start(self.dir, "HalvexPPC.exe", settle=1.0, uptime_ms=uptime_ms)
         device_ui.click(self.dir, MAIN_TITLE, "No", timeout_ms=4000)
         if not device_ui.wait(self.dir, timeout_ms=15000):
             raise AssertionError("HalvexPPC's main window did not show")

@@ -5,7 +5,8 @@
   device card list DIR            the inserted cards
 
 A card is a folder of the device root named in \\Windows\\StorageCards.txt;
-the device's storage layer marks it as a mount point. A removed card's files
+the device's storage layer marks it as a mount point, and its file-change
+service raises drive added / drive removed when the list changes. A removed card's files
 wait in DIR/cards/NAME until it is inserted again.
 """
 
@@ -47,10 +48,12 @@ def insert(device, name=DEFAULT_CARD):
     kept = device / "cards" / name
     if mount.exists() and not mount.is_dir():
         raise dev.DeviceError(f"\\{name} exists in the device and is not a folder")
+    # The list first: the card's folder is a mount point from the moment it
+    # appears, and its files are the card's, not new files of the device.
+    write_cards(device, cards + [name])
     if kept.is_dir() and not mount.exists():
         shutil.move(str(kept), str(mount))
     mount.mkdir(exist_ok=True)
-    write_cards(device, cards + [name])
 
 
 def remove(device, name=DEFAULT_CARD):

@@ -5,6 +5,7 @@ A device folder DIR holds:
   root/         drive D: with \\Windows, \\Program Files\\Halvex\\Anti-Virus,
                 \\My Documents and \\Storage Card
   device.json   screen size
+  root/Windows/DeviceClock.txt  when the device started (see device_clock.py)
   xvfb.json     the X server this tool started for the device, if any
   logs/         what the device's programs wrote to stdout/stderr
 
@@ -273,11 +274,44 @@ def _launch(device, program, args, env_extra=None, root=None, capture=None):
     return proc
 
 
+# ---- the device's clock --------------------------------------------------------
+
+CLOCK = Path("Windows") / "DeviceClock.txt"
+
+
+def set_uptime(device, uptime_ms, root=None):
+    """Makes the device uptime_ms old now: its programs' tick count counts
+    from then (platform/clock)."""
+    path = (Path(root) if root else Path(device) / "root") / CLOCK
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(f"{int(time.time() * 1000) - int(uptime_ms)}\n", encoding="ascii")
+
+
+def uptime(device):
+    """The device's age in milliseconds, or None before its first start."""
+    path = Path(device) / "root" / CLOCK
+    try:
+        start = int(path.read_text(encoding="ascii").strip())
+    except (OSError, ValueError):
+        return None
+    return max(0, int(time.time() * 1000) - start)
+
+
+def _power_on(device, uptime_ms=None):
+    """The device starts with its first program (or is made uptime_ms old)."""
+    if uptime_ms is not None or not (Path(device) / "root" / CLOCK).exists():
+        set_uptime(device, uptime_ms or 0)
+
+
 _running = []  # programs started here that may outlive this call
 
 
-def start(device, program, args=(), settle=1.0):
-    """Starts a program and returns once it runs (or has already ended)."""
+def start(device, program, args=(), settle=1.0, uptime_ms=None):
+    """Starts a program and returns once it runs (or has already ended).
+    The device's clock starts with its first program; uptime_ms sets its
+    age instead."""
+    device_info(device)
+    _power_on(device, uptime_ms)
     proc = _launch(device, program, args)
     _running.append(proc)
     deadline = time.time() + settle
@@ -293,7 +327,11 @@ def start(device, program, args=(), settle=1.0):
 
 
 def run(device, program, args=(), timeout=None, env_extra=None, root=None):
-    """Runs a program to its end and returns its exit code."""
+    """Runs a program to its end and returns its exit code. In a root of
+    its own (the test runner's) the device's clock is left alone."""
+    if root is None:
+        device_info(device)
+        _power_on(device)
     proc = _launch(device, program, args, env_extra, root)
     try:
         return proc.wait(timeout=timeout)
@@ -337,6 +375,7 @@ def stop(device):
             os.kill(info["pid"], signal.SIGTERM)
         state.unlink()
     (device / "logs" / "pids").unlink(missing_ok=True)
+    (device / "root" / CLOCK).unlink(missing_ok=True)
 
 
 def screenshot(device, png):

@@ -11,6 +11,7 @@
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
 #include "platform/aygshell/aygshell.h"
+#include "platform/clock/device_clock.h"
 #include "resources/halvex_rc_ids.h"
 
 namespace {
@@ -84,7 +85,7 @@ bool StartShell(HINSTANCE instance, const wchar_t* resource_library, int* exit_c
   *exit_code = 0;
   InitialiseCommonControls();
   if (!LoadResourceLibrary(resource_library)) return false;
-  if (GetTickCount() < kBootWindowMs) g_shell.startedAtBoot = true;
+  if (DeviceTickCount() < kBootWindowMs) g_shell.startedAtBoot = true;
   if (BringRunningInstanceForward() || !LoadBackgroundAndIcons() || !RegisterMainWindowClass()) {
     FreeLibrary(g_shell.resources);
     g_shell.resources = nullptr;

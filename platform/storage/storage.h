@@ -7,6 +7,15 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
+// The device's list of inserted cards (see card_list.h).
+constexpr wchar_t kStorageCardListPath[] = L"\\Windows\\StorageCards.txt";
+
+// The names of the inserted cards, read afresh.
+std::vector<std::u16string> StorageCardNames();
+
 // GetFileAttributesW, with FILE_ATTRIBUTE_TEMPORARY on a card's mount point.
 DWORD StorageGetFileAttributes(const wchar_t* path);
 

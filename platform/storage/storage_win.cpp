@@ -8,13 +8,12 @@
 
 namespace {
 
-const wchar_t kCardListPath[] = L"\\Windows\\StorageCards.txt";
 constexpr DWORD kCardListMaxBytes = 64 * 1024;
 
 // The card list is read afresh on each query, so an inserted or removed
 // card shows at once; it is a few bytes.
 std::vector<std::u16string> ReadCards() {
-  HANDLE file = CreateFileW(kCardListPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE file = CreateFileW(kStorageCardListPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   std::string text(kCardListMaxBytes, '\0');
@@ -37,6 +36,8 @@ void MarkCard(const StorageFind& find, WIN32_FIND_DATAW* data) {
 }
 
 }  // namespace
+
+std::vector<std::u16string> StorageCardNames() { return ReadCards(); }
 
 DWORD StorageGetFileAttributes(const wchar_t* path) {
   DWORD attributes = GetFileAttributesW(path);

@@ -7,6 +7,7 @@
 #include "app/shell/main_screen.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "platform/clock/device_clock.h"
 #include "shared/text/utf.h"
 
 namespace shelltest {
@@ -46,6 +47,23 @@ TEST_F(ShellStartTest, MissingSettingsFileRunsWithoutTrayPromptOrTimer) {
   const auto records = NewestLogRecords(1);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0], "101 Start program");
+}
+
+// The device's tick count decides: within 50 s of the device's start the
+// program came up with the device and keeps its window hidden.
+TEST_F(ShellStartTest, StartedWithinFiftySecondsOfTheDeviceStartRunsHidden) {
+  struct Case {
+    DWORD age;
+    bool visible;
+  } cases[] = {{10000, false}, {600000, true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetDeviceAge(c.age));
+    BoxAnswerer answerer(IDNO);
+    RunningShell shell;
+    ASSERT_TRUE(shell.started());
+    EXPECT_EQ(IsWindowVisible(shell.window()) != FALSE, c.visible) << c.age;
+  }
+  DeleteFileW(kDeviceClockPath);
 }
 
 TEST_F(ShellStartTest, FirstRunBitIsClearedInTheFileBeforeTheQuestion) {
