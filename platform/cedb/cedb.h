@@ -165,6 +165,14 @@ CEHANDLE CeOpenDatabaseInSession(CEHANDLE session, CEGUID* volume, CEOID* oid, c
 CEOID CeSeekDatabaseEx(CEHANDLE db, uint32_t type, uintptr_t value, uint16_t valueCount, uint32_t* index);
 CEOID CeSeekDatabase(CEHANDLE db, uint32_t type, uintptr_t value, uint32_t* index);
 
+// The layer's own call, for a reader that keeps its own summary of a sort
+// order (a scanner's filter of the keys a store holds): one pass over the
+// open sort order's index, handing visit the value of every record, in no
+// promised order, without reading the records. Numeric sort orders only;
+// false when db is no open database or its order is on a text. The
+// position does not move.
+bool CeReadSortValues(CEHANDLE db, void (*visit)(void* context, uint32_t value), void* context);
+
 // Reads all properties of the current record (propIds must be null) into a
 // buffer that the layer allocates (flags CEDB_ALLOWREALLOC, *buffer null) and
 // the caller frees with CeFreeRecordBuffer. The buffer holds *propCount
