@@ -7,6 +7,7 @@
 
 #include "app/scanning/file_type_rule.h"
 #include "shared/virusdb/virus_db.h"
+#include "tools/halvex-scan/key_filter.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ class CDescriptor {
 
 }  // namespace
 
-CFileScanner::CFileScanner(CVirusDB& db, bool all_files, bool cabinets)
-    : db_(db), all_files_(all_files), cabinets_(cabinets), chunk_(new uint8_t[kChunkBytes]) {}
+CFileScanner::CFileScanner(CVirusDB& db, bool all_files, bool cabinets, const CKeyFilter* filter)
+    : db_(db), filter_(filter), all_files_(all_files), cabinets_(cabinets), chunk_(new uint8_t[kChunkBytes]) {}
 
 CFileScanner::~CFileScanner() {
   if (cabinet_fd_ >= 0) close(cabinet_fd_);
@@ -123,7 +124,7 @@ FileScanResult CFileScanner::ScanOpenFile(int fd, char16_t* name, int* error) {
 FileScanResult CFileScanner::Match(int fd, size_t head_bytes, char16_t* name, int* error) {
   if (head_bytes < kBlockBytes) return FileScanResult::kClean;  // short files never match
   const uint32_t key = virusdb::SignatureKey(crc_, chunk_.get(), kBlockUnits);
-  if (!db_.KeyExists(key)) return FileScanResult::kClean;
+  if ((filter_ && !filter_->MayHold(key)) || !db_.KeyExists(key)) return FileScanResult::kClean;
   uint16_t check = 0;
   if (!CheckValue(fd, &check, error)) return FileScanResult::kUnreadable;
   return db_.LookUp(key, check, name) ? FileScanResult::kFound : FileScanResult::kClean;

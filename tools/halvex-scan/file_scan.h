@@ -12,6 +12,7 @@
 #include "shared/virusdb/crc16.h"
 #include "shared/virusdb/signature_rules.h"
 
+class CKeyFilter;
 class CVirusDB;
 
 enum class FileScanResult {
@@ -26,8 +27,10 @@ class CFileScanner {
  public:
   // all_files: every file is selected (otherwise names ending in exe or
   // dll, and cabinets). cabinets: a cabinet is given back as kCabinet, its
-  // descriptor still open, instead of being scanned as one file.
-  CFileScanner(CVirusDB& db, bool all_files, bool cabinets);
+  // descriptor still open, instead of being scanned as one file. filter
+  // (may be null; it must outlive the scanner): keys it rules out are not
+  // looked up in the store.
+  CFileScanner(CVirusDB& db, bool all_files, bool cabinets, const CKeyFilter* filter = nullptr);
   ~CFileScanner();
   CFileScanner(const CFileScanner&) = delete;
   CFileScanner& operator=(const CFileScanner&) = delete;
@@ -48,6 +51,7 @@ class CFileScanner {
   bool CheckValue(int fd, uint16_t* check, int* error);
 
   CVirusDB& db_;
+  const CKeyFilter* filter_;
   bool all_files_;
   bool cabinets_;
   int cabinet_fd_ = -1;

@@ -18,6 +18,7 @@
 #include "shared/virusdb/definition_script.h"
 #include "shared/virusdb/store_schema.h"
 #include "shared/virusdb/virus_db.h"
+#include "tools/halvex-scan/key_filter.h"
 #include "testsupport/test_support.h"
 
 namespace {
@@ -89,6 +90,7 @@ class FileScanTest : public ::testing::Test {
       const std::string bytes = Bytes(sizes_[i], static_cast<uint32_t>(i + 1));
       ASSERT_TRUE(testsupport::WriteFile(Path(i), bytes));
       records.push_back({KeyOf(bytes), CheckOf(bytes), u"Size." + halvex::Utf8ToUtf16(std::to_string(sizes_[i]))});
+      keys_.push_back(records.back().key);
     }
     std::u16string text;
     ASSERT_TRUE(virusdb::FormatScript(records, &text));
@@ -101,6 +103,7 @@ class FileScanTest : public ::testing::Test {
 
   testsupport::TempDir dir_;
   CVirusDB db_;
+  std::vector<uint32_t> keys_;
 };
 
 TEST_F(FileScanTest, CheckValueReadInChunksMatchesEverySize) {
@@ -125,6 +128,30 @@ TEST_F(FileScanTest, CheckValueReadInChunksMatchesEverySize) {
     changed[covered + 1] ^= 1;
     ASSERT_TRUE(testsupport::WriteFile(dir_.File("changed"), changed));
     EXPECT_EQ(scanner.Scan(dir_.File("changed").c_str(), name, &error), FileScanResult::kFound) << sizes_[i];
+  }
+}
+
+// The filter never rules out a key the store has, and rules out most
+// others; before it is built, and when the store cannot be read, it rules
+// out nothing.
+TEST_F(FileScanTest, KeyFilterKeepsEveryKeyOfTheStore) {
+  CKeyFilter filter;
+  for (uint32_t key = 0; key < 1000; ++key) EXPECT_TRUE(filter.MayHold(key * 7919u)) << "not built yet";
+  uint64_t count = 0;
+  EXPECT_FALSE(filter.Build(testsupport::ToU16(dir_.File("script.txt")), &count)) << "not a store";
+  EXPECT_TRUE(filter.MayHold(12345));
+  ASSERT_TRUE(filter.Build(testsupport::ToU16(dir_.File("HalvexDB.cdb")), &count));
+  EXPECT_EQ(count, sizes_.size());
+  for (const uint32_t key : keys_) EXPECT_TRUE(filter.MayHold(key)) << key;
+  size_t maybe = 0;
+  for (uint32_t key = 0; key < 100000; ++key) maybe += filter.MayHold(key * 2654435761u) ? 1 : 0;
+  EXPECT_LT(maybe, 100u) << "eleven keys set at most eleven bits of 2**24";
+
+  CFileScanner scanner(db_, true, false, &filter);
+  char16_t name[virusdb::kNameUnits];
+  int error = 0;
+  for (size_t i = 0; i < sizes_.size(); ++i) {
+    EXPECT_EQ(scanner.Scan(Path(i).c_str(), name, &error), FileScanResult::kFound) << sizes_[i];
   }
 }
 

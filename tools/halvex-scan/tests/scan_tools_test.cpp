@@ -385,3 +385,54 @@ TEST_F(ScanToolsTest, ReadOnlyStoreIsScannedWith) {
   EXPECT_NE(r.out.find("sub/dropper.EXE: Halvex.Test.Dropper FOUND"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Known viruses: 5\n"), std::string::npos) << r.out;
 }
+
+namespace {
+
+// Output lines without the summary's time, which differs from run to run.
+std::string WithoutTime(const std::string& out) {
+  std::string kept;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, 5, "Time:") != 0) kept += line + "\n";
+  return kept;
+}
+
+}  // namespace
+
+// Any number of threads finds the same files and writes the same lines in
+// the same order: the walk's.
+TEST_F(ScanToolsTest, ThreadsKeepTheOutputOfOneThread) {
+  const std::string script = MakeScript();
+  std::string dropper;
+  ASSERT_TRUE(testsupport::ReadFile(root_ + "/sub/dropper.EXE", &dropper));
+  Shell("mkdir -p " + Quote(root_ + "/many/a") + " " + Quote(root_ + "/many/b"));
+  for (int i = 0; i < 400; ++i) {
+    const std::string folder = i % 3 == 0 ? "many/a/" : i % 3 == 1 ? "many/b/" : "many/";
+    Put(folder + "f" + std::to_string(i) + ".exe", i % 7 == 0 ? dropper : Bytes(2048 + i * 5, 100 + i));
+  }
+  const std::string members = dir_.File("members");
+  Shell("mkdir -p " + Quote(members) + " && cp " + Quote(root_ + "/sub/deeper/worm.dll") + " " + Quote(members));
+  const CommandResult gcab =
+      Shell("cd " + Quote(members) + " && gcab -c -z " + Quote(root_ + "/many/b/packed.cab") + " worm.dll");
+  if (gcab.status == 127) GTEST_SKIP() << "gcab is not installed";
+
+  const std::string scan = kScan + " --extract-cabinets --script " + Quote(script) + " " + Quote(root_) +
+                           " " + Quote(root_ + "/missing.exe") + " --threads ";
+  const CommandResult one = Shell(scan + "1");
+  EXPECT_EQ(one.status, 2) << one.out;  // the missing path
+  EXPECT_EQ(FoundLines(one.out).size(), 3u + 58u + 1u) << one.out;
+  for (const char* threads : {"2", "7", "32"}) {
+    const CommandResult many = Shell(scan + threads);
+    EXPECT_EQ(many.status, one.status) << threads;
+    EXPECT_EQ(WithoutTime(many.out), WithoutTime(one.out)) << threads;
+  }
+  const struct {
+    const char* value;
+  } refused[] = {{"0"}, {"-1"}, {"x"}, {"257"}, {""}};
+  for (const auto& r : refused) {
+    const CommandResult bad = Shell(kScan + " --script " + Quote(script) + " --threads '" + r.value + "' " + Quote(root_));
+    EXPECT_EQ(bad.status, 2) << r.value;
+    EXPECT_NE(bad.out.find("--threads"), std::string::npos) << r.value << "\n" << bad.out;
+  }
+}
