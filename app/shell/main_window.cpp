@@ -7,6 +7,7 @@
 #include "app/shell/main_screen.h"
 #include "app/shell/main_window_steps.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/monitor_wiring.h"
 #include "app/shell/detection_commands.h"
 #include "app/shell/scan_commands.h"
 #include "app/shell/scan_completion.h"
@@ -16,6 +17,7 @@
 #include "app/shell/shutdown.h"
 #include "app/shell/tray.h"
 #include "platform/aygshell/aygshell.h"
+#include "platform/notify/notify.h"
 #include "shared/text/utf.h"
 
 namespace {
@@ -137,6 +139,7 @@ const WindowHandler kMainWindowHandlers[] = {
     {WM_COMMAND, OnCommand},
     {WM_SIZE, OnSize},
     {WM_NOTIFY, OnDetectionNotify},
+    {WM_FILECHANGEINFO, OnFileChangeInfo},
     {WM_SCAN_COMPLETE, OnScanComplete},
     {WM_TRAY_CALLBACK, OnTray},
     {WM_UPDATE_CANCELLED, OnUpdateCancelled},

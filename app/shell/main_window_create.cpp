@@ -6,6 +6,7 @@
 #include "app/shell/communication.h"
 #include "app/shell/main_window_steps.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/monitor_wiring.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_commands.h"
@@ -59,6 +60,7 @@ void ApplySettingsFile() {
   g_shell.protection = g_settings.protection != 0;
   EventLog().SetLimit(kLogSizeOptions.Code(g_settings.logSize));
   AddTrayIcon();
+  if (g_shell.protection) MonitorOn();
   g_shell.outOfDate = DefinitionsOutOfDate();
   AskAboutUpdate();
   CopyText(g_shell.lastScanText, kLastScanUnits, AsWide(g_settings.lastScanText));
