@@ -3,8 +3,9 @@
 //
 // A menu bar is a real toolbar window along the bottom of the screen with
 // two buttons made from a menu resource: the menu's first item (a command)
-// is the left soft key, its second item (a popup) the right one, whose
-// button lParam holds the popup menu (TB_GETBUTTONINFO, TBIF_LPARAM).
+// is the left soft key, its second item the right one: a popup, whose
+// button lParam holds the popup menu (TB_GETBUTTONINFO, TBIF_LPARAM), or a
+// command of its own.
 // Commands of both keys arrive at the window the bar was made for as
 // WM_COMMAND. Destroying the bar frees its menu.
 #pragma once
@@ -33,7 +34,8 @@ struct SHMENUBARINFO {
 // items, or the window cannot be made.
 BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 
-// The command id the right soft key carries (its popup is in its lParam).
+// The command id a right soft key with a popup carries (the popup is in its
+// lParam).
 constexpr UINT kMenuBarPopupButtonId = 0xFFF0;
 
 // Height of the menu bar and of the screen area above it: the handset's

@@ -46,11 +46,18 @@ void ShowRightMenu(HWND bar) {
                    bar_rect.top, target, nullptr);
 }
 
+bool RightKeyHasPopup(HWND bar) {
+  TBBUTTONINFOW info = {};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_BYINDEX | TBIF_LPARAM;
+  return SendMessageW(bar, TB_GETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&info)) >= 0 && info.lParam;
+}
+
 LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wparam, LPARAM lparam) {
   WNDPROC old = reinterpret_cast<WNDPROC>(GetPropW(bar, kOldProcProp));
   if (message == WM_LBUTTONDOWN) {
     POINT at = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-    if (SendMessageW(bar, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&at)) == 1) {
+    if (SendMessageW(bar, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&at)) == 1 && RightKeyHasPopup(bar)) {
       ShowRightMenu(bar);
       return 0;
     }
@@ -97,7 +104,8 @@ void AddSoftKeys(HWND bar, const SoftKey& left, const SoftKey& right) {
   buttons[0].fsStyle = BTNS_BUTTON | BTNS_SHOWTEXT;
   buttons[0].iString = reinterpret_cast<INT_PTR>(left.text);
   buttons[1].iBitmap = I_IMAGENONE;
-  buttons[1].idCommand = kMenuBarPopupButtonId;
+  // A right key without a popup is a plain command, like the left one.
+  buttons[1].idCommand = right.popup ? static_cast<int>(kMenuBarPopupButtonId) : static_cast<int>(right.id);
   buttons[1].fsState = TBSTATE_ENABLED;
   buttons[1].fsStyle = BTNS_BUTTON | BTNS_SHOWTEXT;
   buttons[1].dwData = reinterpret_cast<DWORD_PTR>(right.popup);
@@ -121,7 +129,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   HMENU menu = LoadMenuW(info->hInstRes, MAKEINTRESOURCEW(info->nToolBarId));
   if (!menu) return FALSE;
   SoftKey left, right;
-  if (GetMenuItemCount(menu) < 2 || !ReadSoftKey(menu, 0, &left) || !ReadSoftKey(menu, 1, &right) || !right.popup) {
+  if (GetMenuItemCount(menu) < 2 || !ReadSoftKey(menu, 0, &left) || !ReadSoftKey(menu, 1, &right)) {
     DestroyMenu(menu);
     return FALSE;
   }

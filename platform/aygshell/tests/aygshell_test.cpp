@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/aygshell/aygshell.h"
+#include "platform/aygshell/shortcuts.h"
+#include "testsupport/test_support.h"
 
 namespace {
 
@@ -99,6 +102,26 @@ TEST_F(AygshellTest, LeftSoftKeySendsItsCommandUnlessDisabled) {
   DestroyWindow(bar);
 }
 
+TEST_F(AygshellTest, RightSoftKeyWithoutPopupSendsItsOwnCommand) {
+  HWND bar = MakeBar(4);
+  ASSERT_NE(bar, nullptr);
+  TBBUTTONINFOW info = {};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_BYINDEX | TBIF_LPARAM | TBIF_COMMAND;
+  ASSERT_GE(SendMessageW(bar, TB_GETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(info.idCommand, 301);
+  EXPECT_EQ(info.lParam, 0);
+  RECT key;
+  ASSERT_TRUE(SendMessageW(bar, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&key)));
+  const LPARAM at = MAKELPARAM((key.left + key.right) / 2, (key.top + key.bottom) / 2);
+  SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(bar, WM_LBUTTONUP, 0, at);
+  Pump();
+  ASSERT_EQ(g_commands.size(), 1u);
+  EXPECT_EQ(g_commands[0], 301u);
+  DestroyWindow(bar);
+}
+
 TEST_F(AygshellTest, MenuBarIsRefusedWithoutTwoSoftKeysOrTheMenuFlag) {
   EXPECT_EQ(MakeBar(2), nullptr) << "one item";
   EXPECT_EQ(MakeBar(77), nullptr) << "no such menu";
@@ -154,3 +177,73 @@ TEST_F(AygshellTest, ImagesLoadFromResourcesAndFiles) {
 }
 
 }  // namespace
+
+// ---- shortcuts and special folders -------------------------------------------
+
+namespace {
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
+
+TEST(ShortcutTest, ShortcutFileIsLengthHashTargetAndReadsBack) {
+  testsupport::TempDir dir;
+  const std::wstring link = Wide(dir.File("Halvex Anti-Virus.lnk"));
+  const wchar_t target[] = L"\"\\Program Files\\Halvex\\Anti-Virus\\HalvexPPC.exe\"";
+  ASSERT_TRUE(SHCreateShortcut(link.c_str(), target));
+  std::string bytes;
+  ASSERT_TRUE(testsupport::ReadFile(dir.File("Halvex Anti-Virus.lnk"), &bytes));
+  EXPECT_EQ(bytes, "48#\"\\Program Files\\Halvex\\Anti-Virus\\HalvexPPC.exe\"");
+  wchar_t read[MAX_PATH] = L"sentinel";
+  ASSERT_TRUE(SHGetShortcutTarget(link.c_str(), read, MAX_PATH));
+  EXPECT_STREQ(read, target);
+
+  // Created again, it replaces the old target.
+  ASSERT_TRUE(SHCreateShortcut(link.c_str(), L"\\Windows\\Cardwake.exe"));
+  ASSERT_TRUE(SHGetShortcutTarget(link.c_str(), read, MAX_PATH));
+  EXPECT_STREQ(read, L"\\Windows\\Cardwake.exe");
+  // A target that does not fit the caller's buffer is refused.
+  wchar_t small[8] = L"unset";
+  EXPECT_FALSE(SHGetShortcutTarget(link.c_str(), small, 8));
+}
+
+TEST(ShortcutTest, FilesThatAreNoShortcutsAreRefused) {
+  testsupport::TempDir dir;
+  struct Case {
+    const char* bytes;
+    const char* why;
+  } cases[] = {
+      {"", "empty file"},
+      {"\\Windows\\a.exe", "no length"},
+      {"#\\Windows\\a.exe", "empty length"},
+      {"1x#\\Windows\\a.exe", "length not a number"},
+      {"12#", "no target"},
+      {"123456#\\Windows\\a.exe", "length field too long"},
+  };
+  wchar_t read[MAX_PATH];
+  for (const Case& c : cases) {
+    ASSERT_TRUE(testsupport::WriteFile(dir.File("x.lnk"), c.bytes));
+    EXPECT_FALSE(SHGetShortcutTarget(Wide(dir.File("x.lnk")).c_str(), read, MAX_PATH)) << c.why;
+  }
+  EXPECT_FALSE(SHGetShortcutTarget(Wide(dir.File("missing.lnk")).c_str(), read, MAX_PATH));
+  EXPECT_FALSE(SHCreateShortcut(Wide(dir.File("y.lnk")).c_str(), L""));
+}
+
+TEST(ShortcutTest, SpecialFoldersAreTheHandsetsAndMadeOnRequest) {
+  struct Case {
+    int id;
+    const wchar_t* path;
+  } cases[] = {
+      {CSIDL_STARTUP, L"\\Windows\\StartUp"},
+      {CSIDL_PROGRAMS, L"\\Windows\\Start Menu\\Programs"},
+      {CSIDL_STARTMENU, L"\\Windows\\Start Menu"},
+  };
+  for (const Case& c : cases) {
+    wchar_t path[MAX_PATH] = L"sentinel";
+    ASSERT_TRUE(SHGetSpecialFolderPath(nullptr, path, c.id, TRUE));
+    EXPECT_STREQ(path, c.path);
+    EXPECT_EQ(GetFileAttributesW(path) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  }
+  wchar_t path[MAX_PATH] = L"sentinel";
+  EXPECT_FALSE(SHGetSpecialFolderPath(nullptr, path, 0x0005, FALSE)) << "a folder the handset lacks";
+}

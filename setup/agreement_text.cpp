@@ -1,0 +1,50 @@
+// The licence agreement shown before the installation.
+#include "setup/dialogs.h"
+
+namespace halvex::setup {
+
+const wchar_t* AgreementText() {
+  return L"HALVEX ANTI-VIRUS END-USER LICENCE AGREEMENT\r\n\r\n"
+         L"Please read this agreement carefully before you install Halvex Anti-Virus (\"the Software\") on your "
+         L"handset. By choosing Agree you accept the terms below. If you do not accept them, choose Cancel: the "
+         L"installation stops and nothing is copied to your handset.\r\n\r\n"
+         L"1. Licence. Halvex grants you a personal, non-exclusive, non-transferable licence to install and use "
+         L"one copy of the Software on one handset that you own or control, for the protection of that handset.\r\n\r\n"
+         L"2. Restrictions. You may not rent, lease, lend, sell, sublicense or otherwise distribute the Software; "
+         L"you may not modify, translate, reverse engineer, decompile or disassemble it, except where the law "
+         L"allows this despite this restriction; you may not remove any notice of ownership from it.\r\n\r\n"
+         L"3. Virus definitions and updates. The Software detects threats by means of definition files. New "
+         L"definitions and program components are offered through the update service. Updates are part of the "
+         L"Software and fall under this agreement. The update service may be changed or ended by Halvex at any "
+         L"time; some updates may require a subscription.\r\n\r\n"
+         L"4. Data connections. Updates and feedback are exchanged with Halvex's content server over the data "
+         L"connection you choose. Your network operator may charge you for the data sent and received. The "
+         L"Software sends the handset's identity, the versions of the Software and of its definitions, and the "
+         L"feedback you write; it does not send your messages, contacts or files.\r\n\r\n"
+         L"5. Messages. With real-time protection on, the Software checks every incoming text message before "
+         L"your inbox shows it and may delete a message that carries a known threat, at once or after asking "
+         L"you, as your settings say. A recommendation you send to your contacts is sent as text messages at "
+         L"your cost.\r\n\r\n"
+         L"6. No guarantee. No anti-virus program can detect every threat. The Software is provided \"as is\"; "
+         L"to the extent the law permits, Halvex gives no warranty that it will detect or remove every virus, "
+         L"that it will work without interruption or error, or that it suits a particular purpose.\r\n\r\n"
+         L"7. Limitation of liability. To the extent the law permits, Halvex is not liable for any loss of data, "
+         L"profit, revenue or business, or for any indirect or consequential damage arising from the use of, or "
+         L"the inability to use, the Software, even if Halvex was told of the possibility of such damage. "
+         L"Halvex's whole liability is limited to the amount you paid for the Software.\r\n\r\n"
+         L"8. Deleted items. Files, archive members and messages that you delete or repair through the Software "
+         L"cannot be restored by it. Keep copies of what matters to you.\r\n\r\n"
+         L"9. Removal. You may remove the Software at any time through the handset's Remove Programs setting. "
+         L"Removal deletes the Software's downloaded definitions and settings.\r\n\r\n"
+         L"10. Termination. This licence ends automatically if you break any of its terms. You must then remove "
+         L"the Software from your handset.\r\n\r\n"
+         L"11. Ownership. The Software is licensed, not sold. Halvex and its suppliers keep all rights, title "
+         L"and interest in it, including all intellectual property rights.\r\n\r\n"
+         L"12. Export. You agree to follow all export laws and rules that apply to the Software.\r\n\r\n"
+         L"13. Whole agreement. This agreement is the whole agreement between you and Halvex about the Software "
+         L"and replaces any earlier statement. If any term is found unenforceable, the other terms stay in "
+         L"force.\r\n\r\n"
+         L"Choose Agree to accept this agreement and go on with the installation, or Cancel to stop it.";
+}
+
+}  // namespace halvex::setup
