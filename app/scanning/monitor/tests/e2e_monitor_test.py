@@ -130,20 +130,26 @@ class MonitorEndToEnd(unittest.TestCase):
                         "a whole-device scan follows the stopped one")
         shutil.rmtree(bulk)
 
+    def protection_stored(self):
+        """Bit 14 of settings word 0, which the switch writes last."""
+        data = (self.device.program / "Config.dat").read_bytes()
+        return (int.from_bytes(data[0:2], "little") >> e2e.PROTECTION[0]) & 1
+
     def test_protection_command_stops_and_starts_the_checks(self):
         self.start(handling=1)
         self.assertTrue(device_ui.command(self.device.dir, PROTECTION_COMMAND))
-        self.assertTrue(wait_until(lambda: self.device.log()[0][0] == 106))
+        self.assertTrue(wait_until(lambda: self.protection_stored() == 0))
+        self.assertEqual(self.device.log()[0][0], 106)
         unchecked = self.docs / "while_off.exe"
         self.copy_infected(unchecked)
         self.assertTrue(device_ui.command(self.device.dir, PROTECTION_COMMAND))
-        self.assertTrue(wait_until(lambda: self.device.log()[0][0] == 106))
+        self.assertTrue(wait_until(lambda: self.protection_stored() == 1))
         checked = self.docs / "while_on.exe"
         self.copy_infected(checked)
         self.assertTrue(wait_until(lambda: 107 in self.codes_for(checked)))
         self.assertTrue(unchecked.exists(), "a file made while protection was off is not checked")
         self.assertEqual(self.codes_for(unchecked), [])
-
+        self.assertEqual([c for c, _ in self.device.log()].count(106), 2)
 
 if __name__ == "__main__":
     e2e.main()
