@@ -37,7 +37,14 @@ CRealTimeMonitor::CRealTimeMonitor(MonitorHost& host, monitor::CheckPlaces place
       deletions_(1, kIdleThreadMs),
       questions_(1, kIdleThreadMs) {}
 
-CRealTimeMonitor::~CRealTimeMonitor() { Off(); }
+// The checks end first: a running check may still hand a deletion or a
+// question to the other two.
+CRealTimeMonitor::~CRealTimeMonitor() {
+  Off();
+  checks_.Shut();
+  deletions_.Shut();
+  questions_.Shut();
+}
 
 int CRealTimeMonitor::On(HWND window) {
   if (window_ == window && window) return 0;
