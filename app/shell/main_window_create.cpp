@@ -8,6 +8,7 @@
 #include "app/shell/main_window_steps.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/monitor_wiring.h"
+#include "app/shell/service_commands.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_commands.h"

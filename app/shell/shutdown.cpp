@@ -3,7 +3,7 @@
 #include "app/shell/monitor_wiring.h"
 #include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"
-#include "app/shell/summary_view.h"
+#include "app/shell/views.h"
 #include "app/shell/tray.h"
 
 namespace {
@@ -55,7 +55,7 @@ void RunShutdownSequence() {
   DestroyProtectionIcons();
   DeleteBackground();
   EndScanJob();
-  DiscardSummaryView();
+  DiscardEveryView();
   StopScheduleTimer();
   FreeResourceLibrary();
   DestroyMainWindow();
