@@ -13,7 +13,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import device_sms  # noqa: E402
+import device_sent  # noqa: E402
 import halvex_device as dev  # noqa: E402
 
 CONTACTS_FILE = Path("Windows") / "Contacts.db"
@@ -45,14 +45,9 @@ def add(device_dir, name, mobile="", last_name=""):
 
 def contacts(device_dir):
     """(first name, last name, mobile) of every contact in the order added."""
-    path = _path(device_dir)
-    if not path.exists():
-        return []
-    db = sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=15)
-    try:
-        return db.execute("SELECT first_name, last_name, mobile FROM contacts ORDER BY id").fetchall()
-    finally:
-        db.close()
+    _path(device_dir)
+    return device_sent.read_record(device_dir, CONTACTS_FILE,
+                                   "SELECT first_name, last_name, mobile FROM contacts ORDER BY id")
 
 
 def cmd_add(a):
@@ -61,8 +56,7 @@ def cmd_add(a):
 
 
 def cmd_list(a):
-    for row in contacts(a.dir):
-        print("\t".join(device_sms._one_line(field) for field in row))
+    device_sent.print_rows(contacts(a.dir))
 
 
 def register(subparsers):

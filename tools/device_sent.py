@@ -14,21 +14,32 @@ import device_sms  # noqa: E402
 RECORD_FILE = Path("Windows") / "SentSms.db"
 
 
-def sent(device_dir):
-    """(time, number, text) of every sent message, in the order sent."""
-    path = Path(device_dir).resolve() / "root" / RECORD_FILE
+def read_record(device_dir, relative_path, query):
+    """The rows of a query over one of the device's SQLite record files,
+    read-only; none when the file is not there."""
+    path = Path(device_dir).resolve() / "root" / relative_path
     if not path.exists():
         return []
-    db = sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=10)
+    db = sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=15)
     try:
-        return db.execute("SELECT time, number, text FROM sent ORDER BY id").fetchall()
+        return db.execute(query).fetchall()
     finally:
         db.close()
 
 
+def print_rows(rows):
+    """One line per row, fields tab-separated with their control characters escaped."""
+    for row in rows:
+        print("\t".join(device_sms._one_line(field) for field in row))
+
+
+def sent(device_dir):
+    """(time, number, text) of every sent message, in the order sent."""
+    return read_record(device_dir, RECORD_FILE, "SELECT time, number, text FROM sent ORDER BY id")
+
+
 def cmd_sent(a):
-    for time, number, text in sent(a.dir):
-        print(f"{time}\t{device_sms._one_line(number)}\t{device_sms._one_line(text)}")
+    print_rows(sent(a.dir))
 
 
 def register(subparsers):

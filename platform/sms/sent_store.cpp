@@ -1,14 +1,10 @@
 #include "platform/sms/sent_store.h"
 
-#include <sqlite3.h>
-
+#include "platform/record_db/record_db.h"
 #include "shared/service_settings/portable_file.h"
-#include "shared/text/utf.h"
 
 namespace sms {
 namespace {
-
-constexpr int kBusyTimeoutMs = 15000;
 
 constexpr char kSchema[] =
     "CREATE TABLE IF NOT EXISTS sent(id INTEGER PRIMARY KEY, time TEXT NOT NULL, number TEXT NOT NULL,"
@@ -18,10 +14,7 @@ constexpr char kSchema[] =
 // One connection for one operation, closed by the destructor.
 class Connection {
  public:
-  Connection(const std::u16string& path, int flags) {
-    if (sqlite3_open_v2(halvex::Utf16ToUtf8(path).c_str(), &db_, flags, nullptr) != SQLITE_OK) Close();
-    if (db_) sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  }
+  Connection(const std::u16string& path, int flags) : db_(record_db::Open(path, flags)) {}
   ~Connection() { Close(); }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -44,14 +37,11 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   sqlite3_stmt* get() const { return stmt_; }
-  void Text(int index, const std::string& text) {
-    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
+  void Text(int index, const std::u16string& text) { record_db::BindText16(stmt_, index, text); }
+  void Text(int index, const std::string& text) { record_db::BindText(stmt_, index, text); }
   void Number(int index, long long value) { sqlite3_bind_int64(stmt_, index, value); }
-  std::string ColumnText(int index) const {
-    const auto* text = sqlite3_column_text(stmt_, index);
-    return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, index)) : std::string();
-  }
+  std::string ColumnText(int index) const { return record_db::ColumnText(stmt_, index); }
+  std::u16string ColumnText16(int index) const { return record_db::ColumnText16(stmt_, index); }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
@@ -68,11 +58,11 @@ bool AppendSentMessage(const std::u16string& path, const SentMessage& message, u
                    " status_report) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
   if (!insert.get()) return false;
   insert.Text(1, message.time);
-  insert.Text(2, halvex::Utf16ToUtf8(message.number));
+  insert.Text(2, message.number);
   insert.Number(3, message.number_type);
-  insert.Text(4, halvex::Utf16ToUtf8(message.smsc));
+  insert.Text(4, message.smsc);
   insert.Number(5, message.smsc_type);
-  insert.Text(6, halvex::Utf16ToUtf8(message.text));
+  insert.Text(6, message.text);
   insert.Number(7, message.message_class);
   insert.Number(8, message.options);
   insert.Number(9, message.status_report ? 1 : 0);
@@ -95,11 +85,11 @@ bool ReadSentMessages(const std::u16string& path, std::vector<SentMessage>* mess
     SentMessage m;
     m.id = static_cast<uint32_t>(sqlite3_column_int64(select.get(), 0));
     m.time = select.ColumnText(1);
-    m.number = halvex::Utf8ToUtf16(select.ColumnText(2));
+    m.number = select.ColumnText16(2);
     m.number_type = sqlite3_column_int(select.get(), 3);
-    m.smsc = halvex::Utf8ToUtf16(select.ColumnText(4));
+    m.smsc = select.ColumnText16(4);
     m.smsc_type = sqlite3_column_int(select.get(), 5);
-    m.text = halvex::Utf8ToUtf16(select.ColumnText(6));
+    m.text = select.ColumnText16(6);
     m.message_class = static_cast<uint32_t>(sqlite3_column_int64(select.get(), 7));
     m.options = static_cast<uint32_t>(sqlite3_column_int64(select.get(), 8));
     m.status_report = sqlite3_column_int(select.get(), 9) != 0;

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/record_db/record_db.h"
 #include "platform/sms/sent_store.h"
 #include "platform/sms/sms.h"
 #include "platform/tapi/handset_file.h"
@@ -35,15 +36,6 @@ bool IsTelephoneNumber(const std::u16string& text) {
     }
   }
   return digit;
-}
-
-std::string LocalTimeText() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  char text[24];
-  wsprintfA(text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-            now.wSecond);
-  return text;
 }
 
 bool ValidArguments(SMS_HANDLE handle, const SMS_ADDRESS* destination, const BYTE* data, DWORD data_size,
@@ -125,7 +117,7 @@ HRESULT SmsSendMessage(SMS_HANDLE handle, const SMS_ADDRESS* smsc, const SMS_ADD
   }
   message.text.resize(data_size / 2);
   if (data_size) memcpy(&message.text[0], data, data_size);
-  message.time = LocalTimeText();
+  message.time = record_db::LocalTimeText();
   uint32_t id = 0;
   if (!sms::AppendSentMessage(kSentRecordPath, message, &id)) return E_FAIL;
   *message_id = id;
