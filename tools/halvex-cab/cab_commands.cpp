@@ -70,7 +70,10 @@ int ExtractMembers(const std::string& cabinet, const std::string& folder) {
   std::u16string out = halvex::Utf8ToUtf16(folder);
   if (out.empty() || (out.back() != u'/' && out.back() != u'\\')) out += u'/';
   int status = kExitOk;
+  CabDamage damage;
+  uint32_t extracted = 0;
   const bool valid = ExtractCabinetMembers(path, out, MemberFiles::kKeep, [&](const ExtractedMember& m) {
+    ++extracted;
     const std::string name = halvex::Utf16ToUtf8(m.name);
     if (m.result == ExtractResult::kShort) {
       std::fprintf(stderr, "halvex-cab: %s: member %u (%s) is incomplete\n", cabinet.c_str(), m.index + 1, name.c_str());
@@ -81,12 +84,21 @@ int ExtractMembers(const std::string& cabinet, const std::string& folder) {
       status = kExitFailed;
     }
     return true;
-  });
+  }, &damage);
   if (!valid) {
-    std::fprintf(stderr, "halvex-cab: %s: the folder table points past the end of the file\n", cabinet.c_str());
+    std::fprintf(stderr, "halvex-cab: %s: no folder of the cabinet can be read\n", cabinet.c_str());
     return kExitFailed;
   }
-  return status;
+  if (damage.fileTable) {
+    std::fprintf(stderr, "halvex-cab: %s: the file table is damaged after %u members\n", cabinet.c_str(), extracted);
+  }
+  if (damage.folders != 0) {
+    std::fprintf(stderr, "halvex-cab: %s: %u folder(s) damaged\n", cabinet.c_str(), damage.folders);
+  }
+  if (damage.bound) {
+    std::fprintf(stderr, "halvex-cab: %s: the members' data go past the bound of one cabinet\n", cabinet.c_str());
+  }
+  return damage.any() ? kExitFailed : status;
 }
 
 int ZeroMembers(const std::string& cabinet, const std::string& output, const std::vector<std::string>& numbers) {
