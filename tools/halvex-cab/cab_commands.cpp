@@ -7,6 +7,7 @@
 #include "app/scanning/cab/cab_extract_all.h"
 #include "app/scanning/cab/cab_repair.h"
 #include "shared/text/utf.h"
+#include "tools/halvex-cab/replacement_file.h"
 
 namespace halvexcab {
 namespace {
@@ -118,17 +119,16 @@ int ZeroMembers(const std::string& cabinet, const std::string& output, const std
     }
     members[index].infected = 1;
   }
-  const std::u16string out_path = halvex::Utf8ToUtf16(output);
-  auto sink = CreateFileSink(out_path);
+  std::string why;
+  auto sink = ReplacementFile::Begin(output, cabinet, &why);
   if (sink == nullptr) {
-    std::fprintf(stderr, "halvex-cab: %s: cannot be created\n", output.c_str());
+    std::fprintf(stderr, "halvex-cab: %s: %s\n", output.c_str(), why.c_str());
     return kExitFailed;
   }
   CCabRepair repair;
   RepairOutcome outcome = repair.Rebuild(*source, members.data(), members.size(), *sink);
-  if (!sink->Close() && outcome.result == RepairResult::kRepaired) outcome.result = RepairResult::kOutputFailed;
+  if (outcome.result == RepairResult::kRepaired && !sink->Commit()) outcome.result = RepairResult::kOutputFailed;
   if (outcome.result != RepairResult::kRepaired) {
-    RemoveFile(out_path);
     std::fprintf(stderr, "halvex-cab: %s: not rewritten: %s", cabinet.c_str(),
                  kResultTexts[static_cast<int>(outcome.result)]);
     if (outcome.uncleanedMember != kNoMemberIndex) std::fprintf(stderr, " (member %u)", outcome.uncleanedMember + 1);

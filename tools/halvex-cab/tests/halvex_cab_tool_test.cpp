@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -198,6 +199,62 @@ TEST_F(HalvexCabToolTest, ExtractKeepsMembersThatFlattenToOneNameApart) {
     contents.insert(bytes);
   }
   EXPECT_EQ(4u, contents.size()) << "each member in a file of its own";
+}
+
+std::string Bytes(const std::string& path) {
+  std::string bytes;
+  testsupport::ReadFile(path, &bytes);
+  return bytes;
+}
+
+// Files in dir other than the named ones (a temporary file left behind).
+std::vector<std::string> OtherFiles(const std::string& dir, const std::set<std::string>& known) {
+  std::vector<std::string> others;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (known.count(name) == 0) others.push_back(name);
+  }
+  return others;
+}
+
+TEST_F(HalvexCabToolTest, ZeroNeverWritesOverItsInputAndReplacesTheOutputOnlyWhenDone) {
+  const std::string original = Bytes(cab_);
+  const std::string link = dir_.File("link-to-set.cab");
+  std::filesystem::create_symlink(cab_, link);
+  for (const std::string& out : {cab_, link, dir_.path() + "/./set.cab"}) {
+    const Output refused = RunTool("zero '" + cab_ + "' '" + out + "' 1");
+    EXPECT_EQ(1, refused.status) << out;
+    EXPECT_NE(std::string::npos, refused.text.find("is the input")) << refused.text;
+    EXPECT_TRUE(original == Bytes(cab_)) << out;
+  }
+  EXPECT_EQ(1, RunTool("zero '" + link + "' '" + cab_ + "' 1").status);
+  EXPECT_TRUE(original == Bytes(cab_));
+
+  // Through a link to another file: the rewrite lands in the link's target.
+  const std::string target = dir_.File("target.cab");
+  ASSERT_TRUE(testsupport::WriteFile(target, "old contents"));
+  const std::string out_link = dir_.File("out-link.cab");
+  std::filesystem::create_symlink(target, out_link);
+  ASSERT_EQ(0, RunTool("zero '" + cab_ + "' '" + out_link + "' 3").status);
+  EXPECT_TRUE(std::filesystem::is_symlink(out_link));
+  EXPECT_EQ(testsupport::FileSize(cab_), testsupport::FileSize(target));
+  EXPECT_EQ(0, Shell("cabextract -t '" + target + "'"));
+
+  // A rewrite that fails leaves the output as it was and nothing beside it.
+  cabtest::Cabinet lzx;
+  cabtest::Folder folder;
+  folder.typeCompress = 3;
+  folder.blocks.push_back({"lzx-data-here", 13});
+  lzx.folders = {folder};
+  lzx.files = cabtest::Files({13});
+  const std::string unrepairable = WriteBuilt(dir_, "lzx.cab", cabtest::Build(lzx));
+  const std::string kept = dir_.File("kept.cab");
+  ASSERT_TRUE(testsupport::WriteFile(kept, "keep me"));
+  EXPECT_EQ(1, RunTool("zero '" + unrepairable + "' '" + kept + "' 1").status);
+  EXPECT_EQ("keep me", Bytes(kept));
+  const std::set<std::string> known = {"first.txt", "second.bin", "third.exe", "set.cab",     "link-to-set.cab",
+                                       "target.cab", "out-link.cab", "lzx.cab", "kept.cab"};
+  EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir_.path(), known));
 }
 
 TEST_F(HalvexCabToolTest, RefusesWhatIsNotACabinetOrNoMember) {
