@@ -36,9 +36,15 @@ std::u16string DistinctFileName(const std::u16string& name, std::set<std::u16str
 
 bool ExtractCabinetMembers(const std::u16string& path, const std::u16string& folder, MemberFiles files,
                            const std::function<bool(const ExtractedMember&)>& on_member, CabDamage* damage) {
-  if (!CCabReader::ValidateCabinet(path)) return false;
+  std::unique_ptr<CabSource> source = OpenFileSource(path);
+  return source && ExtractCabinetMembers(std::move(source), folder, files, on_member, damage);
+}
+
+bool ExtractCabinetMembers(std::unique_ptr<CabSource> source, const std::u16string& folder, MemberFiles files,
+                           const std::function<bool(const ExtractedMember&)>& on_member, CabDamage* damage) {
+  if (!source || !CCabReader::ValidateCabinet(*source)) return false;
   CCabReader reader;
-  if (!reader.OpenCabinet(path)) return false;
+  if (!reader.OpenCabinet(std::move(source))) return false;
   std::set<std::u16string> used;
   for (bool first = true; reader.BeginMember(first); first = false) {
     ExtractedMember member;

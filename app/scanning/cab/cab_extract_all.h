@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -29,6 +30,10 @@ enum class MemberFiles {
 // extracted; scan it as one file). The callback returns false to stop early.
 // damage, when given, receives what the reader found damaged.
 bool ExtractCabinetMembers(const std::u16string& path, const std::u16string& folder, MemberFiles files,
+                           const std::function<bool(const ExtractedMember&)>& on_member,
+                           CabDamage* damage = nullptr);
+// The same for a cabinet read from source.
+bool ExtractCabinetMembers(std::unique_ptr<CabSource> source, const std::u16string& folder, MemberFiles files,
                            const std::function<bool(const ExtractedMember&)>& on_member,
                            CabDamage* damage = nullptr);
 
