@@ -7,6 +7,7 @@
 #include "app/scanning/cab/cab_extract_all.h"
 #include "app/scanning/cab/cab_repair.h"
 #include "shared/text/utf.h"
+#include "tools/halvex-cab/replacement_file.h"
 
 namespace halvexcab {
 namespace {
@@ -70,7 +71,10 @@ int ExtractMembers(const std::string& cabinet, const std::string& folder) {
   std::u16string out = halvex::Utf8ToUtf16(folder);
   if (out.empty() || (out.back() != u'/' && out.back() != u'\\')) out += u'/';
   int status = kExitOk;
+  CabDamage damage;
+  uint32_t extracted = 0;
   const bool valid = ExtractCabinetMembers(path, out, MemberFiles::kKeep, [&](const ExtractedMember& m) {
+    ++extracted;
     const std::string name = halvex::Utf16ToUtf8(m.name);
     if (m.result == ExtractResult::kShort) {
       std::fprintf(stderr, "halvex-cab: %s: member %u (%s) is incomplete\n", cabinet.c_str(), m.index + 1, name.c_str());
@@ -81,12 +85,21 @@ int ExtractMembers(const std::string& cabinet, const std::string& folder) {
       status = kExitFailed;
     }
     return true;
-  });
+  }, &damage);
   if (!valid) {
-    std::fprintf(stderr, "halvex-cab: %s: the folder table points past the end of the file\n", cabinet.c_str());
+    std::fprintf(stderr, "halvex-cab: %s: no folder of the cabinet can be read\n", cabinet.c_str());
     return kExitFailed;
   }
-  return status;
+  if (damage.fileTable) {
+    std::fprintf(stderr, "halvex-cab: %s: the file table is damaged after %u members\n", cabinet.c_str(), extracted);
+  }
+  if (damage.folders != 0) {
+    std::fprintf(stderr, "halvex-cab: %s: %u folder(s) damaged\n", cabinet.c_str(), damage.folders);
+  }
+  if (damage.bound) {
+    std::fprintf(stderr, "halvex-cab: %s: the members' data go past the bound of one cabinet\n", cabinet.c_str());
+  }
+  return damage.any() ? kExitFailed : status;
 }
 
 int ZeroMembers(const std::string& cabinet, const std::string& output, const std::vector<std::string>& numbers) {
@@ -106,17 +119,16 @@ int ZeroMembers(const std::string& cabinet, const std::string& output, const std
     }
     members[index].infected = 1;
   }
-  const std::u16string out_path = halvex::Utf8ToUtf16(output);
-  auto sink = CreateFileSink(out_path);
+  std::string why;
+  auto sink = ReplacementFile::Begin(output, cabinet, &why);
   if (sink == nullptr) {
-    std::fprintf(stderr, "halvex-cab: %s: cannot be created\n", output.c_str());
+    std::fprintf(stderr, "halvex-cab: %s: %s\n", output.c_str(), why.c_str());
     return kExitFailed;
   }
   CCabRepair repair;
   RepairOutcome outcome = repair.Rebuild(*source, members.data(), members.size(), *sink);
-  if (!sink->Close() && outcome.result == RepairResult::kRepaired) outcome.result = RepairResult::kOutputFailed;
+  if (outcome.result == RepairResult::kRepaired && !sink->Commit()) outcome.result = RepairResult::kOutputFailed;
   if (outcome.result != RepairResult::kRepaired) {
-    RemoveFile(out_path);
     std::fprintf(stderr, "halvex-cab: %s: not rewritten: %s", cabinet.c_str(),
                  kResultTexts[static_cast<int>(outcome.result)]);
     if (outcome.uncleanedMember != kNoMemberIndex) std::fprintf(stderr, " (member %u)", outcome.uncleanedMember + 1);

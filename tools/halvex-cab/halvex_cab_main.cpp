@@ -1,7 +1,9 @@
 // halvex-cab: the scanner's cabinet reader and rewrite on the command line.
 //   halvex-cab list CAB             one line per member: size, a blank, name
-//   halvex-cab extract CAB DIR      every member into DIR, by the reader's rules
-//   halvex-cab zero CAB OUT N...    CAB rewritten into OUT with members N... zeroed
+//   halvex-cab extract CAB DIR      every member into DIR, by the reader's rules;
+//                                   exit 1 when anything in CAB is damaged
+//   halvex-cab zero CAB OUT N...    CAB rewritten into OUT with members N... zeroed;
+//                                   OUT (never CAB itself) is replaced only when whole
 #include <cstdio>
 #include <string>
 #include <vector>

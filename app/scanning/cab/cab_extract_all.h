@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/scanning/cab/cab_reader.h"
@@ -21,15 +22,23 @@ struct ExtractedMember {
 
 enum class MemberFiles {
   kDeleteAfterCallback,  // scan-and-delete: each file is gone once its callback returns
-  kKeep,
+  kKeep,                 // members whose names flatten to one file name (case
+                         // ignored) are kept apart as NAME~2.EXT, NAME~3.EXT, ...
 };
 
 // Returns false when path is not a cabinet that validates (nothing is
 // extracted; scan it as one file). The callback returns false to stop early.
+// damage, when given, receives what the reader found damaged.
 bool ExtractCabinetMembers(const std::u16string& path, const std::u16string& folder, MemberFiles files,
-                           const std::function<bool(const ExtractedMember&)>& on_member);
+                           const std::function<bool(const ExtractedMember&)>& on_member,
+                           CabDamage* damage = nullptr);
 // The same for a cabinet read from source.
 bool ExtractCabinetMembers(std::unique_ptr<CabSource> source, const std::u16string& folder, MemberFiles files,
-                           const std::function<bool(const ExtractedMember&)>& on_member);
+                           const std::function<bool(const ExtractedMember&)>& on_member,
+                           CabDamage* damage = nullptr);
+
+// name, or when a name already taken (case ignored) is in used, the first
+// free NAME~N.EXT; the name returned is added to used.
+std::u16string DistinctFileName(const std::u16string& name, std::set<std::u16string>* used);
 
 }  // namespace halvex::cab

@@ -24,10 +24,11 @@ bool CCabReader::ValidateCabinet(const std::u16string& path) {
 bool CCabReader::ValidateCabinet(CabSource& source) {
   CabHeader header;
   if (ReadHeader(source, &header) != HeaderStatus::kOk) return false;
-  for (const CabFolderEntry& folder : ReadFolderTable(source, header)) {
-    if (!folder.sound) return false;
-  }
-  return true;
+  // A damaged folder is skipped when the members are read; only a cabinet
+  // with no folder to read is scanned as one file.
+  const std::vector<CabFolderEntry> folders = ReadFolderTable(source, header);
+  return folders.empty() ||
+         std::any_of(folders.begin(), folders.end(), [](const CabFolderEntry& folder) { return folder.sound; });
 }
 
 bool CCabReader::OpenCabinet(const std::u16string& path) {

@@ -62,8 +62,9 @@ class CCabReader {
   static bool IsCabinet(const std::u16string& path);
   // False when the file is no cabinet or its header runs past the file.
   static bool ReadCabinetHeader(const std::u16string& path, CabHeader* header);
-  // True when the header reads and every folder entry lies inside the file
-  // with its data starting no further than the file's end.
+  // True when the header reads and the cabinet has no folder, or at least
+  // one folder entry lies inside the file with its data starting no further
+  // than the file's end (the others are skipped as damaged).
   static bool ValidateCabinet(const std::u16string& path);
   static bool ValidateCabinet(CabSource& source);
 

@@ -10,9 +10,14 @@ namespace {
 constexpr char16_t kReplacement = u'_';
 constexpr char16_t kRefused[] = u"\\/:*?\"<>|";
 
-const char* const kDeviceNames[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
-                                    "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
-                                    "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+// Every name Windows opens as a device, whatever extension follows. Member
+// name bytes are units of the same value, so the superscript digits that
+// Windows also counts (COM¹, LPT³) are the Latin-1 units B9, B2 and B3.
+const char16_t* const kDeviceNames[] = {
+    u"CON",  u"PRN",  u"AUX",  u"NUL",  u"CONIN$", u"CONOUT$", u"COM0", u"COM1", u"COM2", u"COM3",
+    u"COM4", u"COM5", u"COM6", u"COM7", u"COM8",   u"COM9",    u"LPT0", u"LPT1", u"LPT2", u"LPT3",
+    u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8",   u"LPT9",    u"COM\u00B9", u"COM\u00B2", u"COM\u00B3",
+    u"LPT\u00B9", u"LPT\u00B2", u"LPT\u00B3"};
 
 bool IsRefusedUnit(char16_t unit) {
   if (unit < 0x20 || unit == 0x7F) return true;
@@ -21,14 +26,17 @@ bool IsRefusedUnit(char16_t unit) {
 
 char16_t Upper(char16_t unit) { return (unit >= u'a' && unit <= u'z') ? unit - (u'a' - u'A') : unit; }
 
-// "CON", "con.txt", "Com1.exe": Windows opens the device whatever follows.
+// "CON", "con.txt", "NUL ", "AUX .txt", "Com1.exe": Windows drops trailing
+// blanks and dots from the part before the first dot and opens the device.
 bool IsDeviceName(const std::u16string& name) {
-  const size_t dot = name.find(u'.');
-  const std::u16string stem = name.substr(0, dot);
-  for (const char* device : kDeviceNames) {
-    const std::string d(device);
-    if (stem.size() != d.size()) continue;
-    if (std::equal(stem.begin(), stem.end(), d.begin(), [](char16_t a, char b) { return Upper(a) == b; })) return true;
+  std::u16string stem = name.substr(0, name.find(u'.'));
+  while (!stem.empty() && (stem.back() == u' ' || stem.back() == u'.')) stem.pop_back();
+  for (const char16_t* device : kDeviceNames) {
+    const std::u16string d(device);
+    if (stem.size() == d.size() &&
+        std::equal(stem.begin(), stem.end(), d.begin(), [](char16_t a, char16_t b) { return Upper(a) == b; })) {
+      return true;
+    }
   }
   return false;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +136,125 @@ TEST_F(HalvexCabToolTest, ZeroRewritesCabinetsOfIncompressibleMembers) {
     ASSERT_TRUE(testsupport::ReadFile(dir_.File("x") + "/" + files[i].first, &bytes)) << files[i].first;
     EXPECT_TRUE((i == 1 ? std::string(files[i].second.size(), '\0') : files[i].second) == bytes) << files[i].first;
   }
+}
+
+std::string WriteBuilt(testsupport::TempDir& dir, const std::string& name, const std::string& bytes) {
+  const std::string path = dir.File(name);
+  EXPECT_TRUE(testsupport::WriteFile(path, bytes));
+  return path;
+}
+
+TEST_F(HalvexCabToolTest, ExtractReportsDamageWithAFailureStatus) {
+  const std::string plain = cabtest::TextBytes(3000, 3);
+  cabtest::Cabinet c;
+  c.folders = {cabtest::MszipFolder(plain, 1000, false)};
+  c.files = cabtest::Files({1500, 1500});
+  const std::string good = cabtest::Build(c);
+
+  std::string bad_deflate = good;
+  cabtest::Cabinet broken = c;
+  broken.folders[0].blocks[1].data = "CK" + std::string(broken.folders[0].blocks[1].data.size() - 2, '\xFF');
+  std::string table = good;
+  table[28] = '\x09';  // cFiles := 9: the table runs into the data
+  cabtest::Cabinet two_folders;
+  two_folders.folders = {cabtest::StoredFolder(plain, 1000), cabtest::StoredFolder(plain, 1000)};
+  two_folders.files = {{"a.exe", 3000, 0, 0}, {"b.exe", 3000, 1, 0}};
+  std::string folder = cabtest::Build(two_folders);
+  folder[36 + 8 + 3] = '\x7F';
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* says;
+    const char* extracted;  // a member that is still written
+  };
+  const Case cases[] = {
+      {"damaged deflate data", cabtest::Build(broken), "incomplete", "m1"},
+      {"damaged file table", table, "file table", "m1"},
+      {"damaged folder entry", folder, "folder", "a.exe"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::string cab = WriteBuilt(dir_, std::string(test.what) + ".cab", test.bytes);
+    const std::string out = dir_.File(std::string(test.what) + "-out");
+    const Output result = RunTool("extract '" + cab + "' '" + out + "'");
+    EXPECT_EQ(1, result.status);
+    EXPECT_NE(std::string::npos, result.text.find(test.says)) << result.text;
+    EXPECT_GT(testsupport::FileSize(out + "/" + test.extracted), 0);
+  }
+  EXPECT_EQ(0, RunTool("extract '" + WriteBuilt(dir_, "good.cab", good) + "' '" + dir_.File("good") + "'").status);
+}
+
+TEST_F(HalvexCabToolTest, ExtractKeepsMembersThatFlattenToOneNameApart) {
+  const std::string plain = cabtest::TextBytes(400, 4);
+  cabtest::Cabinet c;
+  c.folders = {cabtest::StoredFolder(plain, 400)};
+  c.files = {{"sub/x.exe", 100}, {"sub\\x.exe", 100}, {"SUB_X.EXE", 100}, {"sub_x~2.exe", 100}};
+  const std::string cab = WriteBuilt(dir_, "clash.cab", cabtest::Build(c));
+  const Output result = RunTool("extract '" + cab + "' '" + dir_.File("out") + "'");
+  EXPECT_EQ(0, result.status) << result.text;
+  std::set<std::string> contents;
+  for (const char* name : {"sub_x.exe", "sub_x~2.exe", "SUB_X~3.EXE", "sub_x~2~2.exe"}) {
+    std::string bytes;
+    EXPECT_TRUE(testsupport::ReadFile(dir_.File("out") + "/" + name, &bytes)) << name;
+    contents.insert(bytes);
+  }
+  EXPECT_EQ(4u, contents.size()) << "each member in a file of its own";
+}
+
+std::string Bytes(const std::string& path) {
+  std::string bytes;
+  testsupport::ReadFile(path, &bytes);
+  return bytes;
+}
+
+// Files in dir other than the named ones (a temporary file left behind).
+std::vector<std::string> OtherFiles(const std::string& dir, const std::set<std::string>& known) {
+  std::vector<std::string> others;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (known.count(name) == 0) others.push_back(name);
+  }
+  return others;
+}
+
+TEST_F(HalvexCabToolTest, ZeroNeverWritesOverItsInputAndReplacesTheOutputOnlyWhenDone) {
+  const std::string original = Bytes(cab_);
+  const std::string link = dir_.File("link-to-set.cab");
+  std::filesystem::create_symlink(cab_, link);
+  for (const std::string& out : {cab_, link, dir_.path() + "/./set.cab"}) {
+    const Output refused = RunTool("zero '" + cab_ + "' '" + out + "' 1");
+    EXPECT_EQ(1, refused.status) << out;
+    EXPECT_NE(std::string::npos, refused.text.find("is the input")) << refused.text;
+    EXPECT_TRUE(original == Bytes(cab_)) << out;
+  }
+  EXPECT_EQ(1, RunTool("zero '" + link + "' '" + cab_ + "' 1").status);
+  EXPECT_TRUE(original == Bytes(cab_));
+
+  // Through a link to another file: the rewrite lands in the link's target.
+  const std::string target = dir_.File("target.cab");
+  ASSERT_TRUE(testsupport::WriteFile(target, "old contents"));
+  const std::string out_link = dir_.File("out-link.cab");
+  std::filesystem::create_symlink(target, out_link);
+  ASSERT_EQ(0, RunTool("zero '" + cab_ + "' '" + out_link + "' 3").status);
+  EXPECT_TRUE(std::filesystem::is_symlink(out_link));
+  EXPECT_EQ(testsupport::FileSize(cab_), testsupport::FileSize(target));
+  EXPECT_EQ(0, Shell("cabextract -t '" + target + "'"));
+
+  // A rewrite that fails leaves the output as it was and nothing beside it.
+  cabtest::Cabinet lzx;
+  cabtest::Folder folder;
+  folder.typeCompress = 3;
+  folder.blocks.push_back({"lzx-data-here", 13});
+  lzx.folders = {folder};
+  lzx.files = cabtest::Files({13});
+  const std::string unrepairable = WriteBuilt(dir_, "lzx.cab", cabtest::Build(lzx));
+  const std::string kept = dir_.File("kept.cab");
+  ASSERT_TRUE(testsupport::WriteFile(kept, "keep me"));
+  EXPECT_EQ(1, RunTool("zero '" + unrepairable + "' '" + kept + "' 1").status);
+  EXPECT_EQ("keep me", Bytes(kept));
+  const std::set<std::string> known = {"first.txt", "second.bin", "third.exe", "set.cab",     "link-to-set.cab",
+                                       "target.cab", "out-link.cab", "lzx.cab", "kept.cab"};
+  EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir_.path(), known));
 }
 
 TEST_F(HalvexCabToolTest, RefusesWhatIsNotACabinetOrNoMember) {

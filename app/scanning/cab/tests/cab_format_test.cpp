@@ -193,6 +193,20 @@ TEST(MemberNameTest, PlainNamesStayAndOthersAreFlattenedInsideTheFolder) {
       {u"NUL", u"_NUL"},
       {u"con.txt", u"_con.txt"},
       {u"console.exe", u"console.exe"},
+      // Windows drops trailing blanks and dots before the first dot, ignores
+      // case, and knows more devices than the classic eight.
+      {u"NUL ", u"_NUL "},
+      {u"AUX .txt", u"_AUX .txt"},
+      {u"CON . .exe", u"_CON . .exe"},
+      {u"CONIN$", u"_CONIN$"},
+      {u"conout$.log", u"_conout$.log"},
+      {u"COM0", u"_COM0"},
+      {u"lpt9.dll", u"_lpt9.dll"},
+      {u"Com\u00B9.exe", u"_Com\u00B9.exe"},
+      {u"LPT\u00B3", u"_LPT\u00B3"},
+      {u"COM10", u"COM10"},
+      {u"NULL.txt", u"NULL.txt"},
+      {u" NUL", u" NUL"},
       {std::u16string(200, u'a'), std::u16string(127, u'a')},
   };
   for (const Case& test : cases) {

@@ -335,6 +335,41 @@ TEST(CabReaderTest, AMemberOutsideItsFolderIsDamagedNotZeroFilled) {
   }
 }
 
+// A second folder entry whose data would start past the end of the file.
+std::string CabinetWithADamagedSecondFolder(const std::string& first, const std::string& second) {
+  cabtest::Cabinet c;
+  c.folders = {cabtest::MszipFolder(first, 32768, true), cabtest::StoredFolder(second, 1000)};
+  c.files = {{"first.exe", static_cast<uint32_t>(first.size()), 0, 0},
+             {"second.exe", static_cast<uint32_t>(second.size()), 1, 0}};
+  std::string bytes = cabtest::Build(c);
+  const size_t second_entry = 36 + 8;
+  bytes[second_entry + 3] = '\x7F';  // coffCabStart := 0x7Fxxxxxx
+  return bytes;
+}
+
+TEST(CabReaderTest, ADamagedFolderIsSkippedAndTheOthersAreStillRead) {
+  const std::string first = cabtest::TextBytes(5000, 25);
+  const std::string bytes = CabinetWithADamagedSecondFolder(first, cabtest::TextBytes(1000, 26));
+  MemorySource source(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  EXPECT_TRUE(CCabReader::ValidateCabinet(source)) << "one folder can still be read";
+  CCabReader reader;
+  ASSERT_TRUE(reader.OpenCabinet(std::make_unique<MemorySource>(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                                 bytes.size())));
+  MemorySink one, two;
+  EXPECT_EQ(ExtractResult::kWritten, reader.ExtractFirst(one));
+  EXPECT_TRUE(first == std::string(one.bytes().begin(), one.bytes().end()));
+  EXPECT_EQ(ExtractResult::kShort, reader.ExtractNext(two));
+  EXPECT_TRUE(two.bytes().empty());
+  EXPECT_EQ(1u, reader.damage().folders);
+  EXPECT_TRUE(reader.damage().any());
+
+  // Every folder damaged: nothing to unpack, the cabinet is scanned whole.
+  std::string all = bytes;
+  all[36 + 3] = '\x7F';
+  MemorySource none(reinterpret_cast<const uint8_t*>(all.data()), all.size());
+  EXPECT_FALSE(CCabReader::ValidateCabinet(none));
+}
+
 class CabFileTest : public ::testing::Test {
  protected:
   std::u16string WriteCabinet(const std::string& name, const std::string& bytes) {
