@@ -66,6 +66,8 @@ bool CCabReader::LoadTables() {
   next_member_ = 0;
   cursor_.Close();
   damage_ = CabDamage();
+  budget_ = DecodeBudget(kMaxCabinetDecode);
+  written_ = 0;
   tables_loaded_ = false;
   if (header_.cFolders == 0 || header_.cFiles == 0) return false;
   folders_ = ReadFolderTable(*source_, header_);
@@ -112,7 +114,8 @@ bool CCabReader::BeginMember(bool first) {
   return true;
 }
 
-// Writes the member's range of its folder's data into sink.
+// Writes the member's range of its folder's data into sink: the bytes the
+// blocks hold, within the cabinet's output bound.
 ExtractResult CCabReader::CopyMember(CabSink* sink) {
   if (sink == nullptr) return ExtractResult::kNotCreated;
   if (member_.folder == kNoFolder || !folders_[member_.folder].sound) return ExtractResult::kShort;
@@ -125,8 +128,14 @@ ExtractResult CCabReader::CopyMember(CabSink* sink) {
   bool written = true;
   bool first = true;
   while (at < end) {
-    if (!cursor_.Reach(at, nullptr)) {
+    if (written_ >= kMaxCabinetOutput) {
+      damage_.bound = true;
+      damaged = true;
+      break;
+    }
+    if (!cursor_.Reach(at, &budget_)) {
       if (cursor_.endedEarly()) MarkFolderDamaged(member_.folder);
+      if (budget_.exhausted()) damage_.bound = true;
       damaged = true;
       break;
     }
@@ -134,8 +143,13 @@ ExtractResult CCabReader::CopyMember(CabSink* sink) {
     if (first && at != 0) member_info_.startPosition = cursor_.block().header.dataStart + static_cast<uint32_t>(at - block_start);
     first = false;
     const uint64_t take_end = std::min(end, cursor_.blockEnd());
-    if (written) written = sink->Write(cursor_.output() + (at - block_start), static_cast<size_t>(take_end - at));
-    if (!cursor_.decode().complete) damaged = true;
+    const uint64_t real_end = std::min(take_end, block_start + cursor_.decode().produced);
+    if (real_end < take_end || !cursor_.decode().complete) damaged = true;
+    if (at < real_end) {
+      const uint64_t n = std::min(real_end - at, kMaxCabinetOutput - written_);
+      if (written) written = sink->Write(cursor_.output() + (at - block_start), static_cast<size_t>(n));
+      written_ += n;
+    }
     at = take_end;
   }
   return damaged || !written ? ExtractResult::kShort : ExtractResult::kWritten;

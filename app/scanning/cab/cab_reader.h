@@ -8,7 +8,9 @@
 // so that every folder is decoded front to back once however the file table
 // is ordered; memberIndex() gives each one's place in the file table. MSZIP
 // blocks are inflated against the folder's history; other methods are
-// copied as stored.
+// copied as stored. Nothing is made up: a stored block gives at most its
+// cbData bytes and a damaged MSZIP block what it decodes to, and one
+// cabinet's output and decoding are bound (cab_limits.h).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "app/scanning/cab/cab_folder_cursor.h"
 #include "app/scanning/cab/cab_io.h"
 #include "app/scanning/cab/cab_layout.h"
+#include "app/scanning/cab/cab_limits.h"
 
 namespace halvex::cab {
 
@@ -44,7 +47,8 @@ struct CabDamage {
   bool fileTable = false;        // the file table ends inside the file's damage
   uint32_t folders = 0;          // folder entries that cannot be read, or whose blocks end early
   uint32_t members = 0;          // members extracted short (kShort)
-  bool any() const { return fileTable || folders != 0 || members != 0; }
+  bool bound = false;            // the output or decoding bound was reached
+  bool any() const { return fileTable || folders != 0 || members != 0 || bound; }
 };
 
 class CCabReader {
@@ -116,6 +120,8 @@ class CCabReader {
   size_t next_member_ = 0;
   bool tables_loaded_ = false;
   FolderCursor cursor_;
+  DecodeBudget budget_{kMaxCabinetDecode};
+  uint64_t written_ = 0;  // bytes written for the cabinet's members so far
   PlacedMember member_;
   CabMemberInfo member_info_;
   std::u16string member_file_name_;

@@ -122,7 +122,8 @@ RepairResult CCabRepair::PlanFolder(uint32_t folder, RepairOutcome* outcome) {
     bool rewrite = replaced != original;
     if (!rewrite && !history_same && method == kCompressMszip) {
       std::vector<uint8_t> redecoded;
-      rewrite = DecodeBlock(block, new_history_, &redecoded).complete != decoded.complete || redecoded != original;
+      const BlockDecode again = DecodeBlock(block, new_history_, &redecoded);
+      rewrite = again.complete != decoded.complete || again.produced != decoded.produced || redecoded != original;
     }
     if (rewrite) {
       outcome->uncleanedMember = last_touched;

@@ -56,6 +56,25 @@ std::vector<MemberDigest> ReadAll(const uint8_t* data, size_t size) {
   return members;
 }
 
+// True when member i's data overlaps that of an infected member (members
+// may share data): zeroing the other one changes it too.
+bool SharesInfectedData(const uint8_t* data, size_t size, const std::vector<CabMemberInfo>& table, size_t i) {
+  MemorySource source(data, size);
+  CabHeader header;
+  std::vector<CabFileEntry> entries;
+  if (ReadHeader(source, &header) != HeaderStatus::kOk || !ReadFileTable(source, header, &entries)) return true;
+  const CabFileEntry& me = entries[i];
+  for (size_t j = 0; j < table.size(); ++j) {
+    if (j == i || !table[j].infected) continue;
+    const CabFileEntry& other = entries[j];
+    if (MemberFolder(header, me.iFolder) != MemberFolder(header, other.iFolder)) continue;
+    const uint64_t begin = std::max<uint64_t>(me.uoffFolderStart, other.uoffFolderStart);
+    const uint64_t end = std::min<uint64_t>(uint64_t{me.uoffFolderStart} + me.cbFile, uint64_t{other.uoffFolderStart} + other.cbFile);
+    if (begin < end) return true;
+  }
+  return false;
+}
+
 void CheckRewrite(const uint8_t* data, size_t size, const std::vector<MemberDigest>& before) {
   std::vector<CabMemberInfo> table;
   const uint8_t mask = size != 0 ? data[size - 1] : 0;
@@ -75,7 +94,11 @@ void CheckRewrite(const uint8_t* data, size_t size, const std::vector<MemberDige
   if (after.size() != before.size()) std::abort();
   for (size_t i = 0; i < after.size(); ++i) {
     if (after[i].digest.size_ != before[i].digest.size_) std::abort();
-    if (table[i].infected ? !after[i].digest.all_zero_ : after[i].digest.hash_ != before[i].digest.hash_) std::abort();
+    if (table[i].infected) {
+      if (!after[i].digest.all_zero_) std::abort();
+    } else if (after[i].digest.hash_ != before[i].digest.hash_ && !SharesInfectedData(data, size, table, i)) {
+      std::abort();
+    }
   }
 }
 

@@ -122,7 +122,7 @@ TEST(CabReaderTest, ReserveAreasAreSkipped) {
   EXPECT_EQ(0, got[2].info.compressed);
 }
 
-TEST(CabReaderTest, OtherMethodsAreCopiedAsStored) {
+TEST(CabReaderTest, OtherMethodsAreCopiedAsStoredAndNotPadded) {
   cabtest::Cabinet c;
   cabtest::Folder lzx;
   lzx.typeCompress = 0x1503;  // LZX, 2 MB window
@@ -130,19 +130,104 @@ TEST(CabReaderTest, OtherMethodsAreCopiedAsStored) {
   c.folders.push_back(lzx);
   c.files = cabtest::Files({4, 16});
   const auto got = ExtractAll(cabtest::Build(c));
-  // The block yields its cbUncomp bytes: the raw data, then zero bytes.
-  ExpectMembers(got, {"raw-", std::string("lzx-bytes") + std::string(7, '\0')});
+  // The block yields its raw data, 13 bytes: the second member gets the
+  // rest of them. Neither is decoded, so both count as damaged.
+  ExpectMembers(got, {"raw-", "lzx-bytes"});
   EXPECT_EQ(0, got[0].info.compressed);
+  EXPECT_EQ(ExtractResult::kShort, got[0].result);
+  EXPECT_EQ(ExtractResult::kShort, got[1].result);
 }
 
-TEST(CabReaderTest, DamagedDeflateDataGivesZeroBytesAndTheNextBlockStillDecodes) {
+TEST(CabReaderTest, DamagedDeflateDataGivesOnlyWhatItDecodesAndTheNextBlockStillDecodes) {
   const std::string plain = cabtest::TextBytes(3000, 7);
   cabtest::Cabinet c;
   c.folders.push_back(cabtest::MszipFolder(plain, 1000, false));
   c.folders[0].blocks[1].data = "CK" + std::string(40, '\xFF');
   c.files = cabtest::Files({1500, 1500});
   const auto got = ExtractAll(cabtest::Build(c));
-  ExpectMembers(got, {plain.substr(0, 1000) + std::string(500, '\0'), std::string(500, '\0') + plain.substr(2000)});
+  ExpectMembers(got, {plain.substr(0, 1000), plain.substr(2000)});
+  EXPECT_EQ(ExtractResult::kShort, got[0].result);
+  EXPECT_EQ(ExtractResult::kShort, got[1].result);
+}
+
+// Counts what is written instead of keeping it.
+class CountingSink : public CabSink {
+ public:
+  bool Write(const uint8_t*, size_t n) override {
+    bytes += n;
+    return true;
+  }
+  uint64_t bytes = 0;
+};
+
+struct Counted {
+  std::vector<ExtractResult> results;
+  std::vector<uint64_t> sizes;
+  CabDamage damage;
+};
+
+Counted ExtractCounting(const std::string& cabinet) {
+  Counted out;
+  CCabReader reader;
+  EXPECT_TRUE(reader.OpenCabinet(std::make_unique<MemorySource>(reinterpret_cast<const uint8_t*>(cabinet.data()),
+                                                                 cabinet.size())));
+  for (bool first = true;; first = false) {
+    CountingSink sink;
+    const ExtractResult result = first ? reader.ExtractFirst(sink) : reader.ExtractNext(sink);
+    if (result == ExtractResult::kNoMember) break;
+    out.results.push_back(result);
+    out.sizes.push_back(sink.bytes);
+  }
+  out.damage = reader.damage();
+  return out;
+}
+
+// A folder of n MSZIP blocks of 32 KB of zero bytes each, a few bytes apiece.
+cabtest::Folder ZeroBlocks(size_t n) {
+  const cabtest::Folder one = cabtest::MszipFolder(std::string(32768, '\0'), 32768, false, 9);
+  cabtest::Folder folder;
+  folder.typeCompress = one.typeCompress;
+  folder.blocks.assign(n, one.blocks[0]);
+  return folder;
+}
+
+TEST(CabReaderTest, OutputIsBoundByTheCabinetsData) {
+  // 2,000 empty stored blocks that each claim 65,535 bytes: nothing to write.
+  cabtest::Cabinet empty;
+  cabtest::Folder blocks;
+  blocks.blocks.assign(2000, cabtest::Block{"", 65535});
+  empty.folders.push_back(blocks);
+  empty.files = cabtest::Files({2000u * 65535u});
+  const Counted none = ExtractCounting(cabtest::Build(empty));
+  ASSERT_EQ(1u, none.sizes.size());
+  EXPECT_EQ(0u, none.sizes[0]);
+  EXPECT_EQ(ExtractResult::kShort, none.results[0]);
+
+  // Valid MSZIP blocks that inflate past the bound: what is written stops
+  // at it, and the members past it are damaged.
+  cabtest::Cabinet big;
+  big.folders.push_back(ZeroBlocks(2100));
+  const uint32_t half = 1050u * 32768u;
+  big.files = cabtest::Files({half, half, 1});
+  const Counted capped = ExtractCounting(cabtest::Build(big));
+  ASSERT_EQ(3u, capped.sizes.size());
+  EXPECT_EQ(ExtractResult::kWritten, capped.results[0]);
+  EXPECT_EQ(half, capped.sizes[0]);
+  EXPECT_EQ(ExtractResult::kShort, capped.results[1]);
+  EXPECT_EQ(kMaxCabinetOutput, capped.sizes[0] + capped.sizes[1] + capped.sizes[2]);
+  EXPECT_TRUE(capped.damage.bound);
+
+  // One byte at the end of a folder that would take more than the decoding
+  // bound to reach: not decoded, damaged.
+  cabtest::Cabinet deep;
+  const size_t blocks_past_bound = kMaxCabinetDecode / 32768 + 10;
+  deep.folders.push_back(ZeroBlocks(blocks_past_bound));
+  deep.files = {{"last-byte", 1, 0, static_cast<int64_t>(blocks_past_bound * 32768 - 1)}};
+  const Counted unreached = ExtractCounting(cabtest::Build(deep));
+  ASSERT_EQ(1u, unreached.sizes.size());
+  EXPECT_EQ(ExtractResult::kShort, unreached.results[0]);
+  EXPECT_EQ(0u, unreached.sizes[0]);
+  EXPECT_TRUE(unreached.damage.bound);
 }
 
 TEST(CabReaderTest, ACabinetThatEndsEarlyEndsItsMembersCleanly) {

@@ -1,0 +1,184 @@
+#include "tools/halvex-content-server/content_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "tools/halvex-content-server/catalog_files.h"
+
+namespace content_server {
+
+namespace {
+
+// A path as a proxy forwards it ("http://host:port/path") or as a server
+// gets it ("/path").
+std::string Route(const char* path) { return std::string("(?:http://[^/]+)?") + path; }
+
+std::string LocalPath(const std::string& request_path) {
+  if (request_path.rfind("http://", 0) != 0) return request_path;
+  const size_t slash = request_path.find('/', 7);
+  return slash == std::string::npos ? "/" : request_path.substr(slash);
+}
+
+std::string Timestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+  return text;
+}
+
+// The component servlet's answer until the component exchange is built:
+// the latest components are the installed ones, nothing to download.
+std::string NothingNewAnswer(const std::string& marker) {
+  return marker +
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+         "<Response>\r\n"
+         "\t<Protocol>1.0.1</Protocol>\r\n"
+         "\t<Command>6</Command>\r\n"
+         "\t<Components necessary=\"0\">\r\n"
+         "\t</Components>\r\n"
+         "</Response>";
+}
+
+}  // namespace
+
+ContentServer::ContentServer(const ServerOptions& options, const halvex::ServiceSettings& settings, FILE* log)
+    : options_(options), settings_(settings), log_(log), server_(new httplib::Server) {
+  const int threads = options_.threads;
+  server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  server_->set_payload_max_length(1 << 20);
+  AddRoutes();
+}
+
+ContentServer::~ContentServer() = default;
+
+bool ContentServer::LoadCatalog(std::string* error) {
+  if (options_.catalog.empty()) return true;
+  const std::string key_path = options_.catalog + "/" + kSigningKeyFile;
+  if (FILE* probe = fopen(key_path.c_str(), "rb")) {
+    fclose(probe);
+    signing_key_ = halvex_sign::LoadPrivateKey(key_path, error);
+    if (!signing_key_) return false;
+  }
+  return true;
+}
+
+int ContentServer::Bind() {
+  if (options_.port == 0) return server_->bind_to_any_port(options_.host);
+  return server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+}
+
+bool ContentServer::Listen() { return server_->listen_after_bind(); }
+
+void ContentServer::Stop() {
+  stopping_ = true;
+  server_->stop();
+}
+
+void ContentServer::AddRoutes() {
+  using httplib::Request;
+  using httplib::Response;
+  server_->Post(Route(kComponentPath), [this](const Request& req, Response& res) { ServeComponents(req, res); });
+  server_->Get(Route("/(?:tools|components)/.*"),
+               [this](const Request& req, Response& res) { ServeCatalogFile(req, res); });
+  // Everything else: 404, logged like the rest.
+  server_->set_error_handler([this](const Request& req, Response& res) {
+    if (res.status == 404 && res.body.empty()) Log(req, 404, 0, "no such address");
+  });
+}
+
+void ContentServer::ServeComponents(const httplib::Request& req, httplib::Response& res) {
+  Answer(req, res, NothingNewAnswer(options_.fault == Fault::kNoMarker ? std::string() : settings_.body_marker),
+         "text/plain", "nothing new");
+}
+
+void ContentServer::ServeCatalogFile(const httplib::Request& req, httplib::Response& res) {
+  std::string relative, signed_file;
+  if (options_.catalog.empty() || !CatalogFileForPath(LocalPath(req.path), &relative)) {
+    Refuse(req, res, 404, "not a catalog file");
+    return;
+  }
+  std::string bytes;
+  if (halvex_sign::ReadFileBytes(options_.catalog + "/" + relative, &bytes)) {
+    Answer(req, res, std::move(bytes), "application/octet-stream", relative);
+    return;
+  }
+  // A signature the operator did not write is made with the catalog's key.
+  if (SplitSignaturePath(relative, &signed_file) && signing_key_ &&
+      halvex_sign::ReadFileBytes(options_.catalog + "/" + signed_file, &bytes)) {
+    std::string error;
+    std::string signature = halvex_sign::SignBytes(signing_key_, bytes, &error);
+    if (!signature.empty()) {
+      Answer(req, res, std::move(signature), "application/octet-stream", relative + " (signed now)");
+      return;
+    }
+  }
+  Refuse(req, res, 404, "no file " + relative);
+}
+
+void ContentServer::Answer(const httplib::Request& req, httplib::Response& res, std::string body, const char* type,
+                           const std::string& note) {
+  const Fault fault = options_.fault;
+  if (fault != Fault::kNoServerWord) res.set_header("Server", settings_.server_word);
+  const std::string fault_note = fault == Fault::kNone ? note : note + " fault=" + FaultName(fault);
+  switch (fault) {
+    case Fault::kStatus404:
+      Refuse(req, res, 404, fault_note);
+      return;
+    case Fault::kStatus500:
+      Refuse(req, res, 500, fault_note);
+      return;
+    case Fault::kEmptyBody:
+      body.clear();
+      break;
+    case Fault::kSlowResponse:
+      Hold(options_.hold_ms);
+      break;
+    case Fault::kDropMidBody:
+    case Fault::kStallMidBody: {
+      auto shared = std::make_shared<std::string>(std::move(body));
+      const size_t half = shared->size() / 2;
+      const int hold = fault == Fault::kStallMidBody ? options_.hold_ms : 0;
+      Log(req, 200, shared->size(), fault_note);
+      res.set_content_provider(shared->size(), type,
+                               [this, shared, half, hold](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset < half) return sink.write(shared->data() + offset, half - offset);
+                                 Hold(hold);
+                                 return false;  // closes the connection
+                               });
+      return;
+    }
+    default:
+      break;
+  }
+  Log(req, 200, body.size(), fault_note);
+  res.set_content(body, type);
+}
+
+void ContentServer::Refuse(const httplib::Request& req, httplib::Response& res, int status,
+                           const std::string& note) {
+  res.status = status;
+  res.set_content(status == 404 ? "Not Found" : "Internal Server Error", "text/plain");
+  Log(req, status, res.body.size(), note);
+}
+
+void ContentServer::Log(const httplib::Request& req, int status, size_t bytes, const std::string& note) {
+  const bool proxied = req.path.rfind("http://", 0) == 0;
+  std::lock_guard<std::mutex> hold(log_lock_);
+  fprintf(log_, "%s %s %s %s%s %d %zu bytes %s\n", Timestamp().c_str(), req.remote_addr.c_str(), req.method.c_str(),
+          req.path.c_str(), proxied ? " (as proxy)" : "", status, bytes, note.c_str());
+  fflush(log_);
+}
+
+void ContentServer::Hold(int ms) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!stopping_ && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace content_server
