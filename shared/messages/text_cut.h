@@ -21,7 +21,7 @@ size_t CopyCut(std::u16string_view text, char16_t* buffer, size_t width);
 // The decimal number at the start of text, as the C library's strtol reads
 // it: leading blanks and tabs, an optional sign, then digits up to the first
 // other character. No digits give 0; values beyond the type's range stop at
-// its limit.
+// its limit; the unsigned reading takes a minus sign as 0.
 int32_t ParseDecimal32(std::u16string_view text);
 uint64_t ParseUnsignedDecimal(std::u16string_view text);
 

@@ -33,6 +33,8 @@
 
 #include "shared/service_settings/service_settings.h"
 #include "tools/halvex-content-server/responder/catalog.h"
+#include "tools/halvex-content-server/responder/request_fields.h"
+#include "tools/halvex-content-server/responder/response_text.h"
 
 namespace content {
 
@@ -83,6 +85,22 @@ class CContentResponder {
   void SetClock(std::string (*now_text)()) { now_text_ = now_text; }
 
  private:
+  struct Handler;
+  static const Handler kHandlers[];
+
+  CResponseText VersionCheck(const ServiceRequest& request, std::u16string_view uid);
+  CResponseText FileList(const ServiceRequest& request, std::u16string_view uid);
+  CResponseText Feedback(const ServiceRequest& request, std::u16string_view uid);
+  CResponseText VersionQuery(const ServiceRequest& request, std::u16string_view uid);
+  CResponseText UninstallReason(const ServiceRequest& request, std::u16string_view uid);
+  CResponseText ToolOffer(const ServiceRequest& request, std::u16string_view uid);
+  CResponseText ToolQuestion(const ServiceRequest& request, std::u16string_view uid);
+  CResponseText ToolList(const ServiceRequest& request, std::u16string_view uid);
+  ServerReply FileDownload(const ServiceRequest& request);
+  // The fault (if any), the server word and the marker.
+  ServerReply Finish(const ServiceRequest& request, std::u16string_view uid, CResponseText text);
+  bool AppendRecord(const std::string& record);
+
   CCatalog catalog_;
   halvex::ServiceSettings settings_;
   ResponderOptions options_;
