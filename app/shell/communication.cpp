@@ -29,6 +29,8 @@ HWND FindCommunicationWindow() {
 void BringToFront(HWND window) { SetForegroundWindow(window); }
 
 bool StartCommunication(const wchar_t* command_word) {
+  // One Communication at a time: two would import into one store.
+  if (g_shell.communicationRunning) return false;
   DisableCommands();
   wchar_t path[MAX_PATH];
   swprintf(path, MAX_PATH, L"%ls%ls", g_shell.programFolder, kCommunicationProgram);
@@ -46,5 +48,6 @@ bool StartCommunication(const wchar_t* command_word) {
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  g_shell.communicationRunning = true;
   return true;
 }

@@ -2,32 +2,25 @@
 
 #include <commctrl.h>
 
-#include "app/log/write_log.h"
 #include "app/shell/command_table.h"
 #include "app/shell/drawing.h"
 #include "app/shell/main_screen_art.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/resource_text.h"
-#include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/views.h"
 #include "resources/halvex_rc_ids.h"
-#include "shared/virusdb/virus_db.h"
 
 namespace {
 
 bool g_scan_button_enabled = true;
 
-// Opens the definition store and the log, logs the start and puts up the
-// main screen's menu bar; false when the menu bar cannot be made.
+// Puts up the main screen's menu bar (the main window opened the store and
+// the log before its start-up question); false when the menu bar cannot be
+// made.
 bool InitialiseScreen(HWND screen) {
   g_shell.scanRunning = false;
   LoadIdleLabels();
-  if (SharedVirusDB().Open() == kVirusDBFailed)
-    MessageBoxW(screen, ResString(IDS_STORE_ERROR), ResString(IDS_STORE_ERROR_CAPTION), MB_OK);
-  EventLog().Open();
-  EventLog().SetLimit(kLogSizeOptions.Code(g_settings.logSize));
-  WriteLogOperation(kLogStartProgram);
   if (!ReplaceCurrentMenuBar(screen, IDM_MAIN_MENU_BAR)) return false;
   if (g_shell.trayPopup)
     CheckMenuItem(g_shell.trayPopup, IDM_TRAY_PROTECTION, MF_BYCOMMAND | (g_shell.protection ? MF_CHECKED : MF_UNCHECKED));
@@ -39,6 +32,7 @@ void InitialiseDrawing(HWND screen) {
   ShowWindow(GetDlgItem(screen, IDC_PAUSE_BUTTON), SW_HIDE);
   ShowWindow(GetDlgItem(screen, IDC_RESUME_BUTTON), SW_HIDE);
   g_scan_button_enabled = true;
+  ApplyScreenCommandState(screen);
 }
 
 INT_PTR OnInitDialog(HWND screen, WPARAM, LPARAM) {

@@ -8,6 +8,7 @@
 #include "app/shell/main_screen_art.h"
 #include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/text_fit.h"
 
 namespace {
 
@@ -85,6 +86,18 @@ void DrawFrame(HDC dc, const ScreenSize& s, const StatusGeometry& g, const wchar
   g_drawn.Draw(dc, title_text, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+// A label shown whole in its part of the row: a little smaller, or on two
+// lines, where the row font would cut it ("Virus definitions:" at 240x320).
+void DrawFittedLabel(HDC dc, const wchar_t* text, const RECT& area) {
+  LOGFONTW base = {};
+  GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof base, &base);
+  FittedText fitted = FitText(dc, text, area, base, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  HGDIOBJ old = fitted.font ? SelectObject(dc, fitted.font) : nullptr;
+  g_drawn.Draw(dc, text, &fitted.rect, fitted.format);
+  if (old) SelectObject(dc, old);
+  if (fitted.font) DeleteObject(fitted.font);
+}
+
 void DrawIdleRows(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
   StatusRow rows[3];
   const int count = IdleStatusRows(rows);
@@ -93,7 +106,7 @@ void DrawIdleRows(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
     RECT label = {static_cast<int>(0.08 * s.w), y, g.valueLeft, y + g.row};
     RECT value = {g.valueLeft, y, g.boxRight - 2, y + g.row};
     SetTextColor(dc, kBlack);
-    g_drawn.Draw(dc, rows[i].label, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    DrawFittedLabel(dc, rows[i].label, label);
     SetTextColor(dc, rows[i].colour);
     g_drawn.Draw(dc, rows[i].value, &value, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }

@@ -1,5 +1,6 @@
 // WM_CREATE of the main window: the definition store, the settings, the
-// tray icon, the update question and the schedule timer.
+// tray icon, the store and the log, the update question and the schedule
+// timer.
 #include <cwchar>
 
 #include "app/log/write_log.h"
@@ -15,6 +16,7 @@
 #include "resources/halvex_rc_ids.h"
 #include "shared/text/utf.h"
 #include "shared/virusdb/definition_import.h"
+#include "shared/virusdb/virus_db.h"
 
 namespace {
 
@@ -52,16 +54,28 @@ void AskAboutUpdate() {
   StartCommunication(L"DBUpdate");
 }
 
-// Settings-file steps; skipped whole when the file cannot be opened.
-void ApplySettingsFile() {
-  if (!LoadSettingsAtStartup(AsU16(g_shell.settingsPath), &g_settings)) return;
+// Settings-file steps; false, with none of them done, when the file cannot
+// be opened.
+bool ApplySettingsFile() {
+  if (!LoadSettingsAtStartup(AsU16(g_shell.settingsPath), &g_settings)) return false;
   g_shell.firstRun = g_settings.firstRun != 0;
   g_shell.protection = g_settings.protection != 0;
   EventLog().SetLimit(kLogSizeOptions.Code(g_settings.logSize));
   AddTrayIcon();
   g_shell.outOfDate = DefinitionsOutOfDate();
-  AskAboutUpdate();
   CopyText(g_shell.lastScanText, kLastScanUnits, AsWide(g_settings.lastScanText));
+  return true;
+}
+
+// The definition store and the log open before any question: a question's
+// message loop already delivers incoming text messages, which are checked
+// against the store and logged.
+void OpenStoreAndLog() {
+  if (SharedVirusDB().Open() == kVirusDBFailed)
+    MessageBoxW(g_shell.mainWindow, ResString(IDS_STORE_ERROR), ResString(IDS_STORE_ERROR_CAPTION), MB_OK);
+  EventLog().Open();
+  EventLog().SetLimit(kLogSizeOptions.Code(g_settings.logSize));
+  WriteLogOperation(kLogStartProgram);
 }
 
 void StartScheduleTimer() {
@@ -78,7 +92,9 @@ void CreateMainWindowState(HWND window) {
   ReadVersionTexts();
   LoadTrayMenu();
   g_settings = SettingsMirror{};
-  ApplySettingsFile();
+  const bool settings = ApplySettingsFile();
+  OpenStoreAndLog();
+  if (settings) AskAboutUpdate();
   CopyText(g_shell.scanTarget, MAX_PATH, L"\\");
   g_shell.scanRunning = false;
   StartScheduleTimer();

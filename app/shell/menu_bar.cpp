@@ -12,19 +12,41 @@ namespace {
 
 const UINT kServiceMenuItems[] = {IDM_SCAN, IDM_UPDATE, IDM_FEEDBACK, IDM_RECOMMEND};
 
-void EnableServiceCommands(bool enable) {
-  if (HWND button = g_shell.mainScreen ? GetDlgItem(g_shell.mainScreen, IDC_SCAN_BUTTON) : nullptr) {
+bool IsServiceCommand(int id) {
+  for (UINT service : kServiceMenuItems)
+    if (static_cast<int>(service) == id) return true;
+  return false;
+}
+
+void EnableMenuBarCommands(bool enable) {
+  if (!g_shell.menuBar) return;
+  if (HMENU menu = RightMenu(g_shell.menuBar))
+    for (UINT id : kServiceMenuItems) EnableMenuItem(menu, id, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+  TBBUTTON left = {};
+  if (SendMessageW(g_shell.menuBar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&left)) &&
+      (enable || IsServiceCommand(left.idCommand)))
+    SendMessageW(g_shell.menuBar, TB_ENABLEBUTTON, left.idCommand, MAKELPARAM(enable ? TRUE : FALSE, 0));
+}
+
+// The scan button (noted for its drawing and repainted) and the update
+// button of the main screen.
+void EnableScreenCommands(HWND screen, bool enable) {
+  if (!screen) return;
+  if (HWND button = GetDlgItem(screen, IDC_SCAN_BUTTON)) {
     SetScanButtonEnabled(enable);
     EnableWindow(button, enable);
     SendMessageW(button, BM_SETSTATE, 1, 0);
     SendMessageW(button, BM_SETSTATE, 0, 0);
   }
-  if (!g_shell.menuBar) return;
-  if (HMENU menu = RightMenu(g_shell.menuBar))
-    for (UINT id : kServiceMenuItems) EnableMenuItem(menu, id, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
-  TBBUTTON left = {};
-  if (SendMessageW(g_shell.menuBar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&left)))
-    SendMessageW(g_shell.menuBar, TB_ENABLEBUTTON, left.idCommand, MAKELPARAM(enable ? TRUE : FALSE, 0));
+  if (HWND update = GetDlgItem(screen, IDC_UPDATE_BUTTON)) {
+    EnableWindow(update, enable && !g_shell.scanRunning);
+    InvalidateRect(update, nullptr, TRUE);
+  }
+}
+
+void EnableServiceCommands(bool enable) {
+  EnableScreenCommands(g_shell.mainScreen, enable);
+  EnableMenuBarCommands(enable);
 }
 
 }  // namespace
@@ -43,6 +65,7 @@ HWND CreateMenuBar(HWND window, UINT menu_id) {
 bool ReplaceCurrentMenuBar(HWND window, UINT menu_id) {
   if (g_shell.menuBar) DestroyWindow(g_shell.menuBar);
   g_shell.menuBar = CreateMenuBar(window, menu_id);
+  if (g_shell.commandsDisabled) EnableMenuBarCommands(false);
   return g_shell.menuBar != nullptr;
 }
 
@@ -61,10 +84,19 @@ void ReplaceMenuItem(HWND menu_bar, UINT old_id, UINT new_id, const wchar_t* tex
   DeleteMenu(menu, old_id, MF_BYCOMMAND);
 }
 
-void DisableCommands() { EnableServiceCommands(false); }
+void DisableCommands() {
+  g_shell.commandsDisabled = true;
+  EnableServiceCommands(false);
+}
 
 void EnableCommands() {
+  g_shell.commandsDisabled = false;
+  g_shell.communicationRunning = false;
   ReadVersionTexts();
   RefreshMainScreenAfterUpdate();
   EnableServiceCommands(true);
+}
+
+void ApplyScreenCommandState(HWND screen) {
+  if (g_shell.commandsDisabled) EnableScreenCommands(screen, false);
 }

@@ -19,9 +19,13 @@ HMENU RightMenu(HWND menu_bar);
 // old_id.
 void ReplaceMenuItem(HWND menu_bar, UINT old_id, UINT new_id, const wchar_t* text);
 
-// Disables the scan button, the four service menu items and the left soft
-// key (before Communication starts).
+// Disables the scan and update buttons, the four service menu items and a
+// left soft key that gives one of them (before Communication starts). They
+// stay disabled, also on menu bars made meanwhile, until EnableCommands.
 void DisableCommands();
 // Re-reads the version texts, refreshes the main screen and enables what
 // DisableCommands disabled.
 void EnableCommands();
+// Disables the main screen's buttons again while DisableCommands holds (for
+// a main screen made or reset meanwhile).
+void ApplyScreenCommandState(HWND screen);

@@ -88,7 +88,6 @@ bool StartScanJob() {
   WriteLogOperation(kLogVirusScan);
   session.sms = std::make_unique<CSMS>();
   if (!session.sms->Open()) session.sms.reset();
-  session.host.ResetDelivery();
   session.job = std::make_unique<CScanJob>(session.host, SharedVirusDB(), SharedStoreLock(), session.detections);
   g_shell.scanRunning = true;
   if (!session.job->Start(SetupFromSettings())) {
@@ -105,8 +104,8 @@ void ShowIdleControls() {
   ShowControl(IDC_RESUME_BUTTON, false);
   ShowControl(IDC_PAUSE_BUTTON, false);
   ShowControl(IDC_SETTINGS_BUTTON, true);
-  EnableControl(IDC_UPDATE_BUTTON, true);
-  EnableControl(IDC_SCAN_BUTTON, true);
+  EnableControl(IDC_UPDATE_BUTTON, !g_shell.commandsDisabled);
+  EnableControl(IDC_SCAN_BUTTON, !g_shell.commandsDisabled);
   RedrawScanButton();
 }
 

@@ -75,10 +75,13 @@ LRESULT OnScanComplete(HWND, WPARAM wparam, LPARAM) {
   std::unique_ptr<ScanSummary> summary(reinterpret_cast<ScanSummary*>(wparam));
   if (!summary) return 0;
   g_shell.scanRunning = false;
+  StoreJobEnd();  // also for a job that the shutdown ends
   if (Scan().shuttingDown) return 1;
   LoadIdleLabels();
-  StoreJobEnd();
   if (!Scan().cardRescanPending && !g_shell.updatePendingAfterScan) ShowOutcome(*summary);
+  // The outcome's question runs a message loop of its own: meanwhile the
+  // user may have started the next job or ended the program.
+  if (!g_shell.mainWindow || g_shell.scanRunning) return 1;
   ShowIdleControls();
   LayOutViews(0);
   RunPendingRequests();

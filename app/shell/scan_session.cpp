@@ -49,7 +49,6 @@ void CMainWindowScanHost::Completed(ScanSummary* summary) {
   HWND main = g_shell.mainWindow;
   const LRESULT taken = main ? SendMessageW(main, WM_SCAN_COMPLETE, reinterpret_cast<WPARAM>(summary), 0) : 0;
   if (!taken) delete summary;  // the window was gone
-  delivered_ = true;
 }
 
 // ---- the detection view's host -------------------------------------------------------
@@ -88,15 +87,34 @@ bool CShellDetectionHost::DeleteMessage(uintptr_t handle) {
 
 // ---- the job's lifetime -----------------------------------------------------------------
 
+namespace {
+
+bool MayWaitFor(const CScanJob& job) { return !job.started() || job.completionReturned(); }
+
+// Waits for the threads of ended jobs whose completion has returned.
+void JoinEndedJobs() {
+  std::vector<std::unique_ptr<CScanJob>>& ending = Scan().ending;
+  for (auto job = ending.begin(); job != ending.end();) {
+    if (MayWaitFor(**job)) {
+      (*job)->Join();
+      job = ending.erase(job);
+    } else {
+      ++job;
+    }
+  }
+}
+
+}  // namespace
+
 void FreeFinishedJob() {
   ScanSession& session = Scan();
   if (session.job) {
-    session.job->Join();
     for (StoredMessage& message : session.job->infectedMessages())
       if (message.handle && session.sms) session.sms->ReleaseMessage(AsMessage(message.handle));
     session.job->infectedMessages().clear();
-    session.job.reset();
+    session.ending.push_back(std::move(session.job));
   }
+  JoinEndedJobs();
   session.sms.reset();
   session.detections.Reset();
   session.rows.Reset(0);
@@ -109,7 +127,7 @@ void EndScanJob() {
     session.job->Stop();
     // The thread ends after its current item and sends its summary: take
     // it here, or the thread would wait for this thread forever.
-    while (!session.host.completionDelivered()) {
+    while (!session.job->completionReturned()) {
       MSG message;
       PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
       Sleep(2);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/messaging/csms.h"
 #include "app/scanning/job/scan_job.h"
@@ -31,13 +32,9 @@ class CMainWindowScanHost : public ScanJobHost {
   // The finish time the job reported (read on the UI thread after the
   // completion message).
   const std::wstring& lastScan() const { return last_scan_; }
-  // True once the completion message has been taken (or could not be sent).
-  bool completionDelivered() const { return delivered_; }
-  void ResetDelivery() { delivered_ = false; }
 
  private:
   std::wstring last_scan_;
-  std::atomic<bool> delivered_{false};
 };
 
 // The detection view's host: the log, strings, information boxes owned by
@@ -66,6 +63,11 @@ struct ScanSession {
   DetectionRows rows;
   std::unique_ptr<CSMS> sms;  // null when the message store cannot be opened
   std::unique_ptr<CScanJob> job;
+  // Finished jobs whose threads may still be inside their completion
+  // message: the UI thread runs that message's handler (and, within it, the
+  // "scan finished" question's message loop), so it must not wait for those
+  // threads until the handler has returned.
+  std::vector<std::unique_ptr<CScanJob>> ending;
   CDetectionView view;
   bool scheduledStart = false;     // the scheduler started the job
   bool cardRescanPending = false;  // the storage-card prompt asked for a new job
@@ -81,7 +83,9 @@ void EndScanJob();
 
 // Frees the finished job's data: the detection rows, the infected-cabinet
 // bookkeeping, the infected messages (released through the message store)
-// and the message store object. The job's thread has ended.
+// and the message store object. The job's thread is waited for when its
+// completion message has returned; otherwise (this runs inside that
+// message's handler) the job joins `ending` and is waited for later.
 void FreeFinishedJob();
 
 // The progress texts of the running job for the status box, or false when no

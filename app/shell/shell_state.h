@@ -50,6 +50,11 @@ struct ShellState {
   bool updatePendingAfterScan = false;
   bool scanRunning = false;
   bool scheduleTimer = false;
+  // DisableCommands until EnableCommands: what starts an update stays
+  // disabled, also on menu bars and screens made meanwhile.
+  bool commandsDisabled = false;
+  // A started Communication has not sent its result yet.
+  bool communicationRunning = false;
   HANDLE connectionThread = nullptr;
   wchar_t programFolder[kProgramPathMax] = L"";
   wchar_t settingsPath[MAX_PATH] = L"";

@@ -123,7 +123,7 @@ int ZeroMembers(const std::string& cabinet, const std::string& output, const std
     std::fprintf(stderr, "\n");
     return kExitFailed;
   }
-  std::printf("%u blocks rewritten\n", outcome.blocksRewritten);
+  std::printf("%u blocks rewritten%s\n", outcome.blocksRewritten, outcome.newLayout ? ", the cabinet laid out anew" : "");
   return kExitOk;
 }
 

@@ -9,19 +9,41 @@
 namespace halvex::cab {
 namespace {
 
-constexpr size_t kCopyChunk = 64 * 1024;
+constexpr size_t kMaxBlockData = 0xFFFF;
 
 std::u16string FileNamePart(const std::u16string& path) {
   const size_t cut = path.find_last_of(u"\\/");
   return cut == std::u16string::npos ? path : path.substr(cut + 1);
 }
 
-// Puts the new data area into the block's record and recomputes its csum.
+// The block's record with a new data area: its header and reserve bytes,
+// cbData set to the area's size, and the csum recomputed.
 void StoreBlockData(const CabBlock& block, const std::vector<uint8_t>& data_area, std::vector<uint8_t>* raw) {
-  *raw = block.raw;
   const size_t data_offset = block.header.dataStart - block.header.offset;
-  std::copy(data_area.begin(), data_area.end(), raw->begin() + static_cast<std::ptrdiff_t>(data_offset));
+  raw->assign(block.raw.begin(), block.raw.begin() + static_cast<std::ptrdiff_t>(data_offset));
+  raw->insert(raw->end(), data_area.begin(), data_area.end());
+  Put16(raw->data() + 4, static_cast<uint16_t>(data_area.size()));
   Put32(raw->data(), DataBlockChecksum(raw->data() + 4, raw->data() + data_offset, data_area.size()));
+}
+
+// True when area (a block's data area) inflates to exactly output.
+bool InflatesTo(const std::vector<uint8_t>& area, const MszipHistory* history, const std::vector<uint8_t>& output) {
+  const MszipHistory none;
+  std::vector<uint8_t> check(output.size());
+  return InflateMszipBlock(area.data(), area.size(), history ? *history : none, check.data(), check.size()) ==
+             InflateStatus::kComplete &&
+         check == output;
+}
+
+// Deflates output into at most capacity bytes, checked by inflating it
+// again; empty when it does not fit.
+std::vector<uint8_t> EncodeChecked(const std::vector<uint8_t>& output, const MszipHistory* history, size_t capacity) {
+  std::vector<uint8_t> area(capacity, 0);
+  const size_t used = capacity == 0 ? 0 : DeflateMszipBlock(output.data(), output.size(), history, area.data(), capacity);
+  if (used == 0) return {};
+  area.resize(used);
+  if (!InflatesTo(area, history, output)) return {};
+  return area;
 }
 
 }  // namespace
@@ -67,50 +89,51 @@ uint32_t CCabRepair::ZeroInfected(uint32_t folder, uint64_t block_start, std::ve
   return touched;
 }
 
-bool CCabRepair::OverlapsTables(const CabDataHeader& block) const {
+bool CCabRepair::OverlapsTables(uint64_t begin, uint64_t end) const {
   const uint64_t folders_end = FolderOffset(header_, header_.cFolders);
-  const bool in_header = block.offset < folders_end;
-  const bool in_files = block.offset < file_table_end_ && block.nextOffset > header_.coffFiles;
+  const bool in_header = begin < folders_end;
+  const bool in_files = begin < file_table_end_ && end > header_.coffFiles;
   return in_header || in_files;
 }
 
-// Recompresses a block's new output into its unchanged data area: first as a
-// stream of its own, and when that does not fit, referring back into the
-// folder's new history. The rest of the area is zero.
+// Recompresses a block's new output: into its old data area when it fits
+// there (the rest of the area zero), first as a stream of its own and then
+// referring back into the folder's new history; otherwise at the smallest
+// size either way gives, which changes the block's length.
 RepairResult CCabRepair::ReencodeBlock(const CabBlock& block, const std::vector<uint8_t>& output,
                                        std::vector<uint8_t>* raw) {
-  std::vector<uint8_t> area(block.header.cbData, 0);
   const MszipHistory* tries[] = {nullptr, &new_history_};
   for (const MszipHistory* history : tries) {
-    std::fill(area.begin(), area.end(), 0);
-    if (area.empty() || DeflateMszipBlock(output.data(), output.size(), history, area.data(), area.size()) == 0) continue;
-    std::vector<uint8_t> check(output.size());
-    const MszipHistory none;
-    if (InflateMszipBlock(area.data(), area.size(), history ? *history : none, check.data(), check.size()) !=
-            InflateStatus::kComplete ||
-        check != output) {
-      continue;
-    }
+    std::vector<uint8_t> area = EncodeChecked(output, history, block.header.cbData);
+    if (area.empty()) continue;
+    area.resize(block.header.cbData, 0);
     StoreBlockData(block, area, raw);
     return RepairResult::kRepaired;
   }
-  return RepairResult::kBlockDoesNotFit;
+  std::vector<uint8_t> best;
+  for (const MszipHistory* history : tries) {
+    std::vector<uint8_t> area = EncodeChecked(output, history, kMaxBlockData);
+    if (!area.empty() && (best.empty() || area.size() < best.size())) best = std::move(area);
+  }
+  if (best.empty()) return RepairResult::kBlockDoesNotFit;
+  StoreBlockData(block, best, raw);
+  resized_ = true;
+  return RepairResult::kRepaired;
 }
 
-// Walks one folder's blocks, zeroing its infected ranges, and records the
-// new bytes of every block that must change.
+// Walks one folder's blocks, zeroing its infected ranges, and records every
+// block with the new bytes of those that must change.
 RepairResult CCabRepair::PlanFolder(uint32_t folder, RepairOutcome* outcome) {
   CabBlockStream stream;
   stream.Start(source_, header_, folders_[folder].folder);
   CabBlock block;
   std::vector<uint8_t> original;
   std::vector<uint8_t> replaced;
-  std::vector<uint8_t> raw;
   uint64_t folder_offset = 0;
   uint32_t last_touched = kNoMemberIndex;
   new_history_.Clear();
   while (stream.Next(&block)) {
-    visits_.push_back({block.header.offset, block.header.nextOffset, false});
+    plans_[folder].push_back({block.header.offset, block.header.nextOffset, {}});
     const bool history_same = new_history_ == stream.history();
     const BlockDecode decoded = stream.Decode(block, &original);
     replaced = original;
@@ -127,10 +150,9 @@ RepairResult CCabRepair::PlanFolder(uint32_t folder, RepairOutcome* outcome) {
     }
     if (rewrite) {
       outcome->uncleanedMember = last_touched;
+      std::vector<uint8_t>& raw = plans_[folder].back().raw;
       RepairResult step = RepairResult::kRepaired;
-      if (OverlapsTables(block.header)) {
-        step = RepairResult::kDamagedLayout;
-      } else if (!decoded.complete) {
+      if (!decoded.complete) {
         step = RepairResult::kDamagedData;
       } else if (method == kCompressMszip) {
         step = ReencodeBlock(block, replaced, &raw);
@@ -140,28 +162,36 @@ RepairResult CCabRepair::PlanFolder(uint32_t folder, RepairOutcome* outcome) {
         step = RepairResult::kUnsupportedCompression;
       }
       if (step != RepairResult::kRepaired) return step;
-      if (!patches_.emplace(block.header.offset, raw).second) return RepairResult::kDamagedLayout;
-      visits_.back().patched = true;
       ++outcome->blocksRewritten;
     }
     new_history_.Append(replaced.data(), replaced.size());
   }
+  folder_whole_[folder] = !stream.endedEarly();
   return RepairResult::kRepaired;
 }
 
 // True when a block to replace is also read, whole or in part, as another
-// block (folders that share or overlap their data): replacing it would
-// change what the other one decodes to.
-bool CCabRepair::PatchesShareBlocks() {
-  std::sort(visits_.begin(), visits_.end(), [](const Visit& a, const Visit& b) { return a.begin < b.begin; });
+// block (folders that share or overlap their data): replacing it in place
+// would change what the other one decodes to.
+bool CCabRepair::PatchesShareBlocks() const {
+  struct Visit {
+    uint64_t begin;
+    uint64_t end;
+    bool patched;
+  };
+  std::vector<Visit> visits;
+  for (const auto& plan : plans_) {
+    for (const PlannedBlock& block : plan) visits.push_back({block.begin, block.end, !block.raw.empty()});
+  }
+  std::sort(visits.begin(), visits.end(), [](const Visit& a, const Visit& b) { return a.begin < b.begin; });
   size_t cluster = 0;
-  while (cluster < visits_.size()) {
-    uint64_t end = visits_[cluster].end;
-    bool patched = visits_[cluster].patched;
+  while (cluster < visits.size()) {
+    uint64_t end = visits[cluster].end;
+    bool patched = visits[cluster].patched;
     size_t next = cluster + 1;
-    for (; next < visits_.size() && visits_[next].begin < end; ++next) {
-      end = std::max(end, visits_[next].end);
-      patched = patched || visits_[next].patched;
+    for (; next < visits.size() && visits[next].begin < end; ++next) {
+      end = std::max(end, visits[next].end);
+      patched = patched || visits[next].patched;
     }
     if (patched && next - cluster > 1) return true;
     cluster = next;
@@ -169,46 +199,50 @@ bool CCabRepair::PatchesShareBlocks() {
   return false;
 }
 
-bool CCabRepair::CopySourceRange(uint64_t begin, uint64_t end, CabSink& sink) {
-  std::vector<uint8_t> chunk(kCopyChunk);
-  while (begin < end) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(end - begin, chunk.size()));
-    if (!source_->ReadAt(begin, chunk.data(), n) || !sink.Write(chunk.data(), n)) return false;
-    begin += n;
+// The changed blocks can replace the old ones where they are.
+bool CCabRepair::KeepsLayout() const {
+  if (resized_) return false;
+  for (const auto& plan : plans_) {
+    for (const PlannedBlock& block : plan) {
+      if (!block.raw.empty() && OverlapsTables(block.begin, block.end)) return false;
+    }
   }
-  return true;
+  return !PatchesShareBlocks();
 }
 
-bool CCabRepair::WritePatched(CabSink& sink) {
-  uint64_t copied = 0;
-  for (const auto& [offset, raw] : patches_) {
-    if (!CopySourceRange(copied, offset, sink) || !sink.Write(raw.data(), raw.size())) return false;
-    copied = offset + raw.size();
+// A new layout needs every folder's every block.
+bool CCabRepair::CanWriteNewLayout() const {
+  for (size_t f = 0; f < folders_.size(); ++f) {
+    if (!folders_[f].sound || !folder_whole_[f]) return false;
   }
-  return CopySourceRange(copied, source_->Size(), sink);
+  return true;
 }
 
 RepairOutcome CCabRepair::Rebuild(CabSource& source, const CabMemberInfo* members, size_t count, CabSink& sink) {
   RepairOutcome outcome;
   source_ = &source;
-  patches_.clear();
-  visits_.clear();
+  resized_ = false;
   if (ReadHeader(source, &header_) != HeaderStatus::kOk) return outcome;
   if (!CheckMemberTable(members, count)) {
     outcome.result = RepairResult::kMemberTableMismatch;
     return outcome;
   }
   folders_ = ReadFolderTable(source, header_);
+  plans_.assign(folders_.size(), {});
+  folder_whole_.assign(folders_.size(), false);
   outcome.result = CollectInfectedRanges(members, count, &outcome);
   for (uint32_t f = 0; f < folders_.size() && outcome.result == RepairResult::kRepaired; ++f) {
     if (folders_[f].sound) outcome.result = PlanFolder(f, &outcome);
   }
   if (outcome.result != RepairResult::kRepaired) return outcome;
-  if (PatchesShareBlocks()) {
-    outcome.result = RepairResult::kDamagedLayout;
-    return outcome;
+  if (!KeepsLayout()) {
+    if (!CanWriteNewLayout()) {
+      outcome.result = resized_ ? RepairResult::kBlockDoesNotFit : RepairResult::kDamagedLayout;
+      return outcome;
+    }
+    outcome.newLayout = true;
   }
-  if (!WritePatched(sink)) {
+  if (!(outcome.newLayout ? WriteNewLayout(sink) : WriteSameLayout(sink))) {
     outcome.result = RepairResult::kOutputFailed;
     return outcome;
   }

@@ -1,17 +1,23 @@
 // CCabRepair: rewrites a cabinet with the bytes of its infected members
 // replaced by zero bytes. Each member's bytes are found as the reader finds
-// them: in folder iFolder, from uoffFolderStart on. The layout, the file
-// table and every block's size stay as they were, so every offset stays
-// valid; only blocks whose output changes are re-encoded (MSZIP
-// recompressed, stored data zeroed) and get a new checksum. In an MSZIP
-// folder whose blocks refer back into earlier output, a later block is
-// re-encoded too when its decoding depends on the zeroed bytes. Every other
-// byte of the file is copied unchanged.
+// them: in folder iFolder, from uoffFolderStart on. Only blocks whose output
+// changes are re-encoded (MSZIP recompressed, stored data zeroed) and get a
+// new checksum; in an MSZIP folder whose blocks refer back into earlier
+// output, a later block is re-encoded too when its decoding depends on the
+// zeroed bytes. Every block keeps its cbUncomp, so the file table stays as
+// it was.
+//
+// Where every re-encoded block fits its old data area the rewrite keeps the
+// layout: every offset and every other byte of the file stay as they were.
+// Otherwise (incompressible data, blocks shared between folders or lying
+// over the tables) the cabinet is written anew: header, folder table with
+// new coffCabStart values, the file table unchanged, then each folder's
+// blocks, re-encoded ones at their new sizes; bytes outside the tables and
+// the blocks are not carried over.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +47,7 @@ struct RepairOutcome {
   // member that stays uncleaned because of it (kNoMemberIndex if none applies).
   uint32_t uncleanedMember = kNoMemberIndex;
   uint32_t blocksRewritten = 0;
+  bool newLayout = false;  // blocks changed size: the tables' offsets were rewritten too
   std::u16string outputPath;  // set by RepairCabinet
 };
 
@@ -57,31 +64,35 @@ class CCabRepair {
     uint64_t end;
     uint32_t member;
   };
-  // A CFDATA record the rewrite read, and whether it is replaced.
-  struct Visit {
+  // A CFDATA record of a folder and, when it changes, its new bytes.
+  struct PlannedBlock {
     uint64_t begin;
     uint64_t end;
-    bool patched;
+    std::vector<uint8_t> raw;  // empty: copied as it is
   };
 
   bool CheckMemberTable(const CabMemberInfo* members, size_t count);
   RepairResult CollectInfectedRanges(const CabMemberInfo* members, size_t count, RepairOutcome* outcome);
   RepairResult PlanFolder(uint32_t folder, RepairOutcome* outcome);
   uint32_t ZeroInfected(uint32_t folder, uint64_t block_start, std::vector<uint8_t>* output) const;
-  bool OverlapsTables(const CabDataHeader& block) const;
-  bool PatchesShareBlocks();
+  bool OverlapsTables(uint64_t begin, uint64_t end) const;
+  bool PatchesShareBlocks() const;
+  bool KeepsLayout() const;
+  bool CanWriteNewLayout() const;
   RepairResult ReencodeBlock(const CabBlock& block, const std::vector<uint8_t>& output, std::vector<uint8_t>* raw);
   bool CopySourceRange(uint64_t begin, uint64_t end, CabSink& sink);
-  bool WritePatched(CabSink& sink);
+  bool WriteSameLayout(CabSink& sink);
+  bool WriteNewLayout(CabSink& sink);
 
   CabSource* source_ = nullptr;
   CabHeader header_;
   std::vector<CabFileEntry> entries_;
   std::vector<CabFolderEntry> folders_;
   uint64_t file_table_end_ = 0;
-  std::vector<std::vector<Range>> infected_;  // per folder
-  std::map<uint64_t, std::vector<uint8_t>> patches_;  // offset of a CFDATA record -> its new bytes
-  std::vector<Visit> visits_;
+  std::vector<std::vector<Range>> infected_;       // per folder
+  std::vector<std::vector<PlannedBlock>> plans_;   // per folder, every block read
+  std::vector<bool> folder_whole_;                 // all cCFData blocks were read
+  bool resized_ = false;                           // a re-encoded block needs another size
   MszipHistory new_history_;
 };
 

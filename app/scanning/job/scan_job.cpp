@@ -90,6 +90,7 @@ bool CScanJob::Start(const ScanJobSetup& setup) {
   running_ = true;
   finished_ = false;
   paused_ = false;
+  completion_returned_ = false;
   thread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
   if (!thread_) {
     running_ = false;
@@ -175,7 +176,9 @@ void CScanJob::MessagePhase() {
     progress_.counterLabel = kStrMessagesLabel;
     progress_.itemLabel = kStrCurrentMessageLabel;
   }
-  for (StoredMessage& message : messages) {
+  size_t next = 0;
+  for (; next < messages.size(); ++next) {
+    StoredMessage& message = messages[next];
     store_lock_.WaitWhilePaused();
     if (!running_) break;
     message.body = Cut(message.body, StoredMessage::kBodyUnits);
@@ -196,6 +199,8 @@ void CScanJob::MessagePhase() {
       host_.ReleaseMessage(message.handle);
     }
   }
+  // A stop leaves the rest unscanned; the store lets them go all the same.
+  for (; next < messages.size(); ++next) host_.ReleaseMessage(messages[next].handle);
   std::lock_guard<std::mutex> hold(progress_lock_);
   progress_.counterLabel = kStrFilesLabel;
   progress_.itemLabel = kStrCurrentItemLabel;
@@ -231,8 +236,10 @@ void CScanJob::FilePhase() {
       path = target;
       running_ = false;  // a single pass
     }
+    // A single-file target is the user's own choice: it is scanned whatever
+    // its type. The file-type rule selects among the files of a walk.
     FileHead head{path.c_str()};
-    if (!FileTypeSelects(setup_.fileTypes, U16(path), ReadHead, &head)) continue;
+    if (walking && !FileTypeSelects(setup_.fileTypes, U16(path), ReadHead, &head)) continue;
     SetCounter(Number(++files_scanned_));
     SetItem(path);
     if (setup_.archives == 301 && IsCabinet(head) && halvex::cab::CCabReader::ValidateCabinet(U16(path))) {
@@ -334,4 +341,5 @@ void CScanJob::Finish() {
   running_ = false;
   finished_ = true;
   host_.Completed(summary);
+  completion_returned_ = true;
 }

@@ -103,10 +103,16 @@ class CScanJob {
   void Stop();
   void Pause();
   void Resume();
-  // Waits for the thread to end and closes its handle.
+  // Waits for the thread to end and closes its handle. Only once the
+  // completion call has returned (or the thread never started) does this
+  // not wait for the completion's receiver.
   void Join();
 
   bool running() const { return running_; }
+  bool started() const { return thread_ != nullptr; }
+  // True once ScanJobHost::Completed has returned: the thread only ends
+  // after that, without waiting for anything.
+  bool completionReturned() const { return completion_returned_; }
   bool paused() const { return paused_; }
   bool finished() const { return finished_; }
   ScanProgress progress() const;
@@ -142,6 +148,7 @@ class CScanJob {
   std::atomic<bool> running_{false};
   std::atomic<bool> paused_{false};
   std::atomic<bool> finished_{false};
+  std::atomic<bool> completion_returned_{false};
 
   mutable std::mutex progress_lock_;  // guards progress_ only; never held while parked
   ScanProgress progress_;

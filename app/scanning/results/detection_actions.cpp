@@ -20,10 +20,11 @@ std::wstring FileNamePart(const std::wstring& path) {
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-// Logs a row's outcome and shows it in the row's item text.
+// Logs a row's outcome with what it names and shows the outcome as the
+// row's item text.
 void RecordOutcome(DetectionActionsHost& host, DetectionList& list, uint32_t row, bool ok, int ok_code,
                    UINT ok_format, UINT ok_item, int fail_code, UINT fail_format, UINT fail_item) {
-  const std::wstring item(AsWide(list.item(row)));
+  const std::wstring item(AsWide(list.path(row)));
   const std::wstring name(AsWide(list.name(row)));
   host.Log(ok ? ok_code : fail_code, Format(host.String(ok ? ok_format : fail_format), item, name));
   const std::wstring text = host.String(ok ? ok_item : fail_item);
@@ -40,7 +41,7 @@ uint32_t DeleteCabinetRows(DetectionActionsHost& host, DetectionList& list, Dete
   const int index = list.CabinetOfRow(row);
   if (index < 0) return row + 1;
   const InfectedCabinet& cabinet = *list.cabinet(static_cast<uint32_t>(index));
-  const bool deleted = DeleteFileOrItsProcess(std::wstring(AsWide(list.item(cabinet.first_row))));
+  const bool deleted = DeleteFileOrItsProcess(std::wstring(AsWide(list.path(cabinet.first_row))));
   const uint32_t end = cabinet.first_row + cabinet.infected_members;
   for (uint32_t r = cabinet.first_row; r < end && r < rows.size(); ++r) {
     rows.handling[r] = kRowDeleted;
@@ -127,7 +128,7 @@ bool DeleteChecked(DetectionActionsHost& host, DetectionList& list, DetectionRow
         if (deleted) infected_messages[row].handle = 0;  // the store has let it go
       }
     } else {
-      deleted = DeleteFileOrItsProcess(std::wstring(AsWide(list.item(row))));
+      deleted = DeleteFileOrItsProcess(std::wstring(AsWide(list.path(row))));
     }
     RecordDeletion(host, list, row, deleted);
     ++row;
@@ -167,7 +168,7 @@ int RepairChecked(DetectionActionsHost& host, DetectionList& list, DetectionRows
       continue;
     }
     const InfectedCabinet& cabinet = *list.cabinet(static_cast<uint32_t>(index));
-    const bool repaired = RepairOneCabinet(cabinet, std::wstring(AsWide(list.item(cabinet.first_row))), temp_folder);
+    const bool repaired = RepairOneCabinet(cabinet, std::wstring(AsWide(list.path(cabinet.first_row))), temp_folder);
     const uint32_t end = cabinet.first_row + cabinet.infected_members;
     for (uint32_t r = cabinet.first_row; r < end && r < rows.size(); ++r) {
       rows.repairAttempted[r] = 1;

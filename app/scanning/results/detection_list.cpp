@@ -21,6 +21,7 @@ void DetectionList::Reset() {
   longest_item_ = 0;
   names_.reset(new char16_t[room_ * kNameUnits]());
   items_.reset(new char16_t[room_ * kItemUnits]());
+  paths_.reset(new char16_t[room_ * kItemUnits]());
   status_.reset(new uint32_t[room_]);
   std::fill(status_.get(), status_.get() + room_, kDetectionFile);
   cabinets_.clear();
@@ -32,13 +33,16 @@ void DetectionList::Grow() {
   const uint32_t room = room_ + kGrowth;
   std::unique_ptr<char16_t[]> names(new char16_t[room * kNameUnits]());
   std::unique_ptr<char16_t[]> items(new char16_t[room * kItemUnits]());
+  std::unique_ptr<char16_t[]> paths(new char16_t[room * kItemUnits]());
   std::unique_ptr<uint32_t[]> status(new uint32_t[room]);
   std::copy(names_.get(), names_.get() + room_ * kNameUnits, names.get());
   std::copy(items_.get(), items_.get() + room_ * kItemUnits, items.get());
+  std::copy(paths_.get(), paths_.get() + room_ * kItemUnits, paths.get());
   std::copy(status_.get(), status_.get() + room_, status.get());
   std::fill(status.get() + room_, status.get() + room, kDetectionFile);
   names_ = std::move(names);
   items_ = std::move(items);
+  paths_ = std::move(paths);
   status_ = std::move(status);
   room_ = room;
 }
@@ -48,6 +52,7 @@ uint32_t DetectionList::Add(const std::u16string& name, const std::u16string& it
   const uint32_t row = count_;
   CopyToSlot(names_.get() + row * kNameUnits, kNameUnits, name);
   const size_t length = CopyToSlot(items_.get() + row * kItemUnits, kItemUnits, item);
+  CopyToSlot(paths_.get() + row * kItemUnits, kItemUnits, item);
   longest_item_ = std::max<uint32_t>(longest_item_, static_cast<uint32_t>(length));
   ++count_;
   return row;
@@ -63,6 +68,10 @@ const char16_t* DetectionList::name(uint32_t row) const {
 
 const char16_t* DetectionList::item(uint32_t row) const {
   return row < count_ ? items_.get() + row * kItemUnits : nullptr;
+}
+
+const char16_t* DetectionList::path(uint32_t row) const {
+  return row < count_ ? paths_.get() + row * kItemUnits : nullptr;
 }
 
 uint32_t DetectionList::status(uint32_t row) const { return row < count_ ? status_[row] : kDetectionFile; }

@@ -1,6 +1,10 @@
-// The detections of one scan job, kept for the detection view: three
-// parallel rows (name, item, status) that grow by ten, and for every
-// cabinet with infected members its summary and member table.
+// The detections of one scan job, kept for the detection view: parallel
+// rows (name, item, status, path) that grow by ten, and for every cabinet
+// with infected members its summary and member table.
+//
+// The item is the text the view shows: the path of the file or cabinet (the
+// folder name of a message) until an outcome replaces it. The path keeps
+// what was found, so the actions still reach it after that.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +55,9 @@ class DetectionList {
   uint32_t longest_item() const { return longest_item_; }
   const char16_t* name(uint32_t row) const;   // null past the end
   const char16_t* item(uint32_t row) const;
+  const char16_t* path(uint32_t row) const;   // the item as added
   uint32_t status(uint32_t row) const;        // kDetectionFile past the end
+  // Replaces the shown text only; the row's path stays.
   void SetItem(uint32_t row, const std::u16string& text);
 
   // Cabinets: Begin when a cabinet's first member is found infected (its
@@ -75,6 +81,7 @@ class DetectionList {
   uint32_t longest_item_ = 0;
   std::unique_ptr<char16_t[]> names_;
   std::unique_ptr<char16_t[]> items_;
+  std::unique_ptr<char16_t[]> paths_;
   std::unique_ptr<uint32_t[]> status_;
 
   std::vector<InfectedCabinet> cabinets_;

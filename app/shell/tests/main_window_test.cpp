@@ -1,10 +1,12 @@
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/scanning/results/detection_actions.h"
 #include "app/shell/main_screen.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/settings/settings_store.h"
@@ -12,6 +14,8 @@
 #include "app/shell/shutdown.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "resources/halvex_rc_ids.h"
+#include "shared/text/utf.h"
+#include "testsupport/test_support.h"
 
 namespace shelltest {
 namespace {
@@ -146,6 +150,57 @@ TEST_F(MainWindowTest, DisableAndEnableCommandsCoverButtonMenuAndLeftKey) {
   EXPECT_TRUE(IsWindowEnabled(scan));
   for (UINT id : items) EXPECT_FALSE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
   EXPECT_TRUE(SendMessageW(g_shell.menuBar, TB_ISBUTTONENABLED, IDM_SCAN, 0));
+}
+
+// How many stand-in Communication processes run (they wait until ended).
+int CommunicationsRunning() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  int running = 0;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    running += lstrcmpiW(entry.szExeFile, L"Communication.exe") == 0;
+  CloseHandle(snapshot);
+  return running;
+}
+
+// Everything that starts an update stays disabled from the start-up "Yes"
+// (before the main screen exists) until Communication's result arrives; a
+// command that gets through all the same starts nothing.
+TEST_F(MainWindowTest, NothingStartsASecondCommunicationUntilTheResultArrives) {
+  const std::wstring stand_in = ProgramFile(L"Communication.exe");
+  ASSERT_TRUE(CopyFileW(AsWide(halvex::Utf8ToUtf16(testsupport::SelfPath()).c_str()), stand_in.c_str(), FALSE));
+  TerminateProcessesNamed(L"Communication.exe");
+  ConfigImage config;
+  config.word0 = kFirstRunBit;
+  Start(config, IDYES);
+  ASSERT_EQ(CommunicationsRunning(), 1) << "the start-up Yes started Communication";
+
+  HWND scan = GetDlgItem(g_shell.mainScreen, IDC_SCAN_BUTTON);
+  HWND update = GetDlgItem(g_shell.mainScreen, IDC_UPDATE_BUTTON);
+  HMENU menu = RightMenu(g_shell.menuBar);
+  ASSERT_NE(menu, nullptr);
+  const UINT items[] = {IDM_SCAN, IDM_UPDATE, IDM_FEEDBACK, IDM_RECOMMEND};
+  EXPECT_FALSE(ScanButtonEnabled());
+  EXPECT_FALSE(IsWindowEnabled(scan));
+  EXPECT_FALSE(IsWindowEnabled(update)) << "button 1004";
+  for (UINT id : items) EXPECT_TRUE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+  EXPECT_FALSE(SendMessageW(g_shell.menuBar, TB_ISBUTTONENABLED, IDM_SCAN, 0));
+
+  Command(IDM_UPDATE);
+  SendMessageW(g_shell.mainScreen, WM_COMMAND, MAKEWPARAM(IDC_UPDATE_BUTTON, 0), 0);
+  Command(IDM_FEEDBACK);
+  EXPECT_EQ(CommunicationsRunning(), 1) << "no second Communication";
+
+  Send(WM_USER + 6, 0, 0);  // the update failed
+  EXPECT_TRUE(IsWindowEnabled(update));
+  EXPECT_TRUE(IsWindowEnabled(scan));
+  SendMessageW(g_shell.mainScreen, WM_COMMAND, MAKEWPARAM(IDC_UPDATE_BUTTON, 0), 0);
+  EXPECT_EQ(CommunicationsRunning(), 2) << "the button works again once the result came";
+  EXPECT_FALSE(IsWindowEnabled(update));
+  TerminateProcessesNamed(L"Communication.exe");
+  Send(WM_USER + 4, 0, 0);
+  DeleteFileW(stand_in.c_str());
 }
 
 TEST_F(MainWindowTest, ReplaceMenuItemSwapsAnItemInPlace) {

@@ -236,6 +236,25 @@ TEST_F(ScanCommandsTest, PressingTheResumeSoftKeyReplacesItsOwnMenuBar) {
   EXPECT_STREQ(SummaryViewCounts()->filesScanned, L"5");
 }
 
+// Exit while a job runs: the shutdown stops the job and takes its summary;
+// the finish time is stored as the last-scan text all the same.
+TEST_F(ScanCommandsTest, AJobEndedByTheShutdownStoresItsLastScanText) {
+  auto hold = StartHeldScan(L"\\HxExit", 5);
+  Command(IDC_PAUSE_BUTTON);
+  hold.reset();
+  for (int i = 0; i < 500 && !SharedStoreLock().scan_parked(); ++i) Sleep(10);
+  ASSERT_TRUE(SharedStoreLock().scan_parked());
+  Command(IDM_TRAY_EXIT, g_shell.mainWindow);
+  EXPECT_FALSE(g_shell.scanRunning);
+  std::string bytes;
+  ASSERT_TRUE(ReadConfigBytes(&bytes));
+  std::wstring stored;
+  for (size_t i = 0; i < 19; ++i) stored += static_cast<wchar_t>(ConfigWord(bytes, 34 + 2 * i));
+  EXPECT_EQ(stored[4], L'-') << "a date is stored";
+  EXPECT_EQ(stored[13], L':');
+  EXPECT_EQ(stored, std::wstring(g_shell.lastScanText));
+}
+
 TEST_F(ScanCommandsTest, AutoDeleteRemovesEveryDetectionAtTheEnd) {
   CreateDirectoryW(L"\\HxAuto", nullptr);
   const wchar_t* infected[] = {L"\\HxAuto\\a.exe", L"\\HxAuto\\b.exe", L"\\HxAuto\\c.dll"};

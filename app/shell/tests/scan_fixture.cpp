@@ -93,6 +93,15 @@ unsigned ScanFixture::InboxCount() {
 }
 
 void ScanFixture::StartShell(const ConfigImage& config, int answer) {
+  BuildStore();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WriteConfig(config));
+  BoxAnswerer answerer(answer);
+  shell_.reset(new RunningShell());
+  ASSERT_TRUE(shell_->started());
+}
+
+void ScanFixture::BuildStore() {
   // The volume also holds the event log, which an earlier test may keep
   // open: the signatures are added to whatever the store holds already.
   const std::wstring volume = ProgramFile(L"HalvexDB.cdb");
@@ -111,10 +120,6 @@ void ScanFixture::StartShell(const ConfigImage& config, int answer) {
     ASSERT_EQ(built, kStoreBuilt);
   }
   DeleteFileW(script.c_str());
-  ASSERT_TRUE(WriteConfig(config));
-  BoxAnswerer answerer(answer);
-  shell_.reset(new RunningShell());
-  ASSERT_TRUE(shell_->started());
 }
 
 void ScanFixture::Command(UINT id, HWND to) {

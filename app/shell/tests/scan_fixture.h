@@ -34,6 +34,8 @@ class ScanFixture : public ::testing::Test {
   // Builds the definition store from the recorded signatures and starts the
   // shell with the settings file.
   void StartShell(const ConfigImage& config, int answer = IDYES);
+  // Adds the recorded signatures to the definition store.
+  void BuildStore();
   void Command(UINT id, HWND to = nullptr);
   // Dispatches messages until the job's completion step has run.
   void WaitForScanEnd();

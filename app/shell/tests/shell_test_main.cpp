@@ -11,6 +11,12 @@
 #include "testsupport/test_support.h"
 
 int main(int argc, char** argv) {
+  // Copied as "Communication.exe", this program stands in for it: started
+  // with a command word alone, it waits until it is ended.
+  if (argc == 1 && (std::strcmp(argv[0], "DBUpdate") == 0 || std::strcmp(argv[0], "FeedBack") == 0)) {
+    Sleep(INFINITE);
+    return 0;
+  }
   testsupport::SetSelfPath(argv[0]);
   if (argc > 1 && std::strcmp(argv[1], "--second-instance") == 0) {
     int exit_code = -1;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/wait.h>
 
 #include "app/scanning/cab/tests/cab_builder.h"
@@ -103,6 +105,35 @@ TEST_F(HalvexCabToolTest, ReorderedTableIsExtractedAndZeroedWhereItsDataLies) {
   EXPECT_TRUE(std::string(2500, '\0') == bytes);
   ASSERT_TRUE(testsupport::ReadFile(dir_.File("x") + "/clean.txt", &bytes));
   EXPECT_TRUE(clean == bytes);
+}
+
+// gcab -c -z over members that do not compress: zeroing the second one
+// leaves the blocks after it unable to keep their sizes.
+TEST_F(HalvexCabToolTest, ZeroRewritesCabinetsOfIncompressibleMembers) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a.txt", "1"},
+      {"b.txt", cabtest::TextBytes(32769, 5)},
+      {"c.bin", cabtest::NoiseBytes(32768, 6)},
+      {"d.txt", cabtest::TextBytes(10, 7)},
+      {"e.bin", cabtest::NoiseBytes(32769, 8)},
+  };
+  std::string names;
+  for (const auto& [name, bytes] : files) {
+    ASSERT_TRUE(testsupport::WriteFile(dir_.File(name), bytes));
+    names += " " + name;
+  }
+  const std::string cab = dir_.File("packed.cab");
+  ASSERT_EQ(0, Shell("cd '" + dir_.path() + "' && gcab -c -z -n '" + cab + "'" + names));
+  const std::string out = dir_.File("repaired.cab");
+  const Output zero = RunTool("zero '" + cab + "' '" + out + "' 2");
+  ASSERT_EQ(0, zero.status) << zero.text;
+  ASSERT_EQ(0, Shell("cabextract -t '" + out + "'"));
+  ASSERT_EQ(0, Shell("cabextract -q -d '" + dir_.File("x") + "' '" + out + "'"));
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string bytes;
+    ASSERT_TRUE(testsupport::ReadFile(dir_.File("x") + "/" + files[i].first, &bytes)) << files[i].first;
+    EXPECT_TRUE((i == 1 ? std::string(files[i].second.size(), '\0') : files[i].second) == bytes) << files[i].first;
+  }
 }
 
 TEST_F(HalvexCabToolTest, RefusesWhatIsNotACabinetOrNoMember) {

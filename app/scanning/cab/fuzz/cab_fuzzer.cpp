@@ -89,7 +89,7 @@ void CheckRewrite(const uint8_t* data, size_t size, const std::vector<MemberDige
   CCabRepair repair;
   const RepairOutcome outcome = repair.Rebuild(source, table.data(), table.size(), sink);
   if (outcome.result != RepairResult::kRepaired) return;
-  if (sink.bytes().size() != size) std::abort();
+  if (!outcome.newLayout && sink.bytes().size() != size) std::abort();
   const auto after = ReadAll(sink.bytes().data(), sink.bytes().size());
   if (after.size() != before.size()) std::abort();
   for (size_t i = 0; i < after.size(); ++i) {

@@ -113,7 +113,7 @@ class CabOracleTest : public ::testing::Test {
     const RepairOutcome outcome = RepairCabinet(Utf8ToUtf16(cabinet), members.data(), members.size(), Utf8ToUtf16(temp));
     ASSERT_EQ(RepairResult::kRepaired, outcome.result) << cabinet;
     const std::string rewritten = Utf16ToUtf8(outcome.outputPath);
-    EXPECT_EQ(testsupport::FileSize(cabinet), testsupport::FileSize(rewritten));
+    if (!outcome.newLayout) EXPECT_EQ(testsupport::FileSize(cabinet), testsupport::FileSize(rewritten));
     EXPECT_EQ(0, RunShell("cabextract -t " + Quote(rewritten))) << "cabextract -t fails on the rewrite of " << cabinet;
     const std::string before = dir_.File("before");
     const std::string after = dir_.File("after");
@@ -189,6 +189,31 @@ TEST_F(CabOracleTest, ReorderedTablesAndSeparateFoldersExtractAsCabextract) {
   ExpectSameAsCabextract(cab, dir_);
   ExpectSoundRewrite(cab, {0});
   ExpectSoundRewrite(cab, {2, 4});
+}
+
+// Members whose blocks gcab could not compress: a zeroed block compresses
+// far better, but the blocks after it, in the same folder, must then be
+// written anew, and a block that held zeros and now holds noise cannot fit.
+TEST_F(CabOracleTest, RewritesOfIncompressibleMembersGetNewBlockSizes) {
+  RunShell("mkdir -p " + Quote(dir_.File("raw")));
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"one.txt", "x"},
+      {"text.txt", cabtest::TextBytes(32769, 41)},
+      {"noise.bin", cabtest::NoiseBytes(32768, 42)},
+      {"ten.txt", cabtest::TextBytes(10, 43)},
+      {"more-noise.exe", cabtest::NoiseBytes(32769, 44)},
+  };
+  std::string command = "cd " + Quote(dir_.File("raw")) + " && gcab -c -z -n " + Quote(dir_.File("incompressible.cab"));
+  for (const auto& [name, bytes] : files) {
+    ASSERT_TRUE(testsupport::WriteFile(dir_.File("raw") + "/" + name, bytes));
+    command += " " + name;
+  }
+  ASSERT_EQ(0, RunShell(command));
+  const std::string cab = dir_.File("incompressible.cab");
+  for (const std::vector<size_t>& zeroed : std::vector<std::vector<size_t>>{{1}, {0}, {2}, {4}, {1, 3}, {0, 1, 2, 3, 4}}) {
+    SCOPED_TRACE(zeroed.size() == 1 ? "member " + std::to_string(zeroed[0] + 1) : "several members");
+    ExpectSoundRewrite(cab, zeroed);
+  }
 }
 
 TEST_F(CabOracleTest, RewritesPassCabextractAndKeepCleanMembers) {

@@ -191,13 +191,57 @@ TEST(CabRepairTest, MembersAreZeroedWhereTheirFolderAndOffsetPlaceThem) {
   }
 }
 
-TEST(CabRepairTest, FailsWholeWhenTheRewriteCannotBeSound) {
+// A block that grows past its data area: the cabinet is laid out anew with
+// the block at its new size and every later offset moved.
+TEST(CabRepairTest, ABlockThatNoLongerFitsGetsANewSizeAndTheOffsetsFollow) {
   const std::string noise = cabtest::NoiseBytes(3000, 6);
+  const std::string other = cabtest::TextBytes(5000, 8);
+  cabtest::Cabinet c;
+  c.reserve = true;
+  c.cbCFHeader = 6;
+  c.cbCFFolder = 2;
+  c.cbCFData = 4;
+  // The second block repeats the first by referring back into it; zeroed,
+  // the first no longer holds what the second needs.
+  c.folders = {cabtest::MszipFolder(noise + noise, 3000, true), cabtest::StoredFolder(other, 2000)};
+  c.files = {{"first", 3000}, {"second", 3000}, {"other", 5000}};
+  const std::string original = cabtest::Build(c) + "TRAILER";
+  const Rewrite r = RunRepair(original, Members({3000, 3000, 5000}, {0}));
+  ASSERT_EQ(RepairResult::kRepaired, r.outcome.result);
+  EXPECT_TRUE(r.outcome.newLayout);
+  EXPECT_GT(r.bytes.size(), original.size() - 7);
+  const auto* p = reinterpret_cast<const uint8_t*>(r.bytes.data());
+  EXPECT_EQ(r.bytes.size(), Get32(p + 8)) << "cbCabinet";
+  EXPECT_EQ(original.substr(0, 8), r.bytes.substr(0, 8));
+  std::map<std::u16string, std::string> got;
+  for (const auto& member : cabtest::ExtractInMemory(r.bytes)) {
+    EXPECT_EQ(ExtractResult::kWritten, member.result);
+    got[member.name] = member.bytes;
+  }
+  EXPECT_TRUE(std::string(3000, '\0') == got[u"first"]);
+  EXPECT_TRUE(noise == got[u"second"]);
+  EXPECT_TRUE(other == got[u"other"]);
+  // Every block of both folders, where the new folder table says it is,
+  // carries a checksum that holds.
+  const uint32_t folder_table = 36 + 4 + 6;
+  for (uint32_t f = 0; f < 2; ++f) {
+    uint32_t at = Get32(p + folder_table + f * 10);
+    const uint16_t blocks = Get16(p + folder_table + f * 10 + 4);
+    for (uint16_t b = 0; b < blocks; ++b) {
+      EXPECT_TRUE(ChecksumHolds(r.bytes, at, 4)) << "folder " << f << " block " << b;
+      at += 8 + 4 + Get16(p + at + 4);
+    }
+  }
+}
+
+TEST(CabRepairTest, FailsWholeWhenTheRewriteCannotBeSound) {
+  const std::string noise = cabtest::NoiseBytes(32000, 6);
   const std::string text = cabtest::TextBytes(3000, 7);
-  // The second block repeats the first by referring back to it, so its
-  // data area is a few bytes; once the first block is zeroed the second
-  // must hold the noise itself, which cannot fit.
-  const cabtest::Folder repeat = cabtest::MszipFolder(noise + noise, 3000, true);
+  // Two blocks of 65,535 bytes: the second opens with the noise that ends
+  // the first and refers back to it; once the first block is zeroed the
+  // second must hold 65,535 bytes of noise itself, which no block can.
+  const cabtest::Folder repeat = cabtest::MszipFolder(
+      cabtest::TextBytes(33535, 9) + noise + noise + cabtest::NoiseBytes(33535, 10), 65535, true);
   cabtest::Folder lzx;
   lzx.typeCompress = 3;
   lzx.blocks.push_back({"lzx-data-here", 13});
@@ -211,7 +255,7 @@ TEST(CabRepairTest, FailsWholeWhenTheRewriteCannotBeSound) {
     uint32_t uncleaned;
   };
   const Case cases[] = {
-      {"dependent block does not fit", repeat, {3000, 3000}, {3000, 3000}, {0}, RepairResult::kBlockDoesNotFit, 0},
+      {"dependent block does not fit", repeat, {65535, 65535}, {65535, 65535}, {0}, RepairResult::kBlockDoesNotFit, 0},
       {"lzx folder", lzx, {5, 8}, {5, 8}, {1}, RepairResult::kUnsupportedCompression, 1},
       {"sizes differ", cabtest::StoredFolder(text, 3000), {1000, 2000}, {1000, 2001}, {0},
        RepairResult::kMemberTableMismatch, kNoMemberIndex},

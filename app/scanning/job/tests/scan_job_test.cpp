@@ -262,15 +262,18 @@ TEST_F(ScanJobTest, InfectedSecondMemberIsFoundWhateverTheCompression) {
 }
 
 TEST_F(ScanJobTest, TargetKinds) {
+  // A single file is scanned whatever its type: the user chose it.
   struct Case {
     const wchar_t* target;
     bool device_file, card_file;
     const wchar_t* single;
+    const wchar_t* single_row;
   } cases[] = {
-      {L"\\", true, true, nullptr},
-      {L"\\Storage Card", false, true, nullptr},
-      {L"\\ScanTree", true, false, nullptr},
-      {L"\\ScanTree\\setup.EXE", true, false, L"1"},
+      {L"\\", true, true, nullptr, nullptr},
+      {L"\\Storage Card", false, true, nullptr, nullptr},
+      {L"\\ScanTree", true, false, nullptr, nullptr},
+      {L"\\ScanTree\\setup.EXE", true, false, L"1", L"Trojan.Setup@\\ScanTree\\setup.EXE"},
+      {L"\\ScanTree\\readme.txt", false, false, L"1", L"Text.Readme@\\ScanTree\\readme.txt"},
   };
   for (const Case& c : cases) {
     RecordingHost host;
@@ -282,8 +285,9 @@ TEST_F(ScanJobTest, TargetKinds) {
     EXPECT_EQ(rows.count(L"Trojan.Setup@\\ScanTree\\setup.EXE") == 1, c.device_file) << N(c.target);
     EXPECT_EQ(rows.count(L"Card.Virus@\\Storage Card\\card.exe") == 1, c.card_file) << N(c.target);
     if (c.single) {
-      EXPECT_STREQ(host.summary.filesScanned, c.single);
-      EXPECT_EQ(list.count(), 1u);
+      EXPECT_STREQ(host.summary.filesScanned, c.single) << N(c.target);
+      EXPECT_EQ(list.count(), 1u) << N(c.target);
+      EXPECT_EQ(rows.count(c.single_row), 1u) << N(c.target);
     }
   }
 }
@@ -315,6 +319,11 @@ TEST_F(ScanJobTest, StopDuringTheMessagePhaseScansNoFiles) {
   EXPECT_EQ(host.completions, 1) << "the summary still arrives";
   EXPECT_STREQ(host.summary.messagesScanned, L"3");
   EXPECT_STREQ(host.summary.filesScanned, L"0");
+  std::vector<uintptr_t> released = host.released;
+  std::sort(released.begin(), released.end());
+  std::vector<uintptr_t> every;
+  for (uintptr_t i = 1; i <= 20; ++i) every.push_back(i);
+  EXPECT_EQ(released, every) << "the messages not reached are released too";
 }
 
 TEST_F(ScanJobTest, PauseThenStopEndsAfterTheCurrentItem) {

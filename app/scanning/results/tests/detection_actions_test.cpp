@@ -269,6 +269,21 @@ TEST_F(DetectionActionsTest, AFailedRepairIsLoggedAndLeavesTheCabinet) {
   EXPECT_EQ(host.logs[0].first, 110);
   EXPECT_EQ(testsupport::FileSize("\\Found\\bad.cab"), 60);
   EXPECT_EQ(rows.handling[row], kRowPending) << "it can still be deleted";
+  EXPECT_EQ(std::wstring(AsWide(list.item(row))), L"text 40103") << "the row shows the failure";
+
+  // The row shows the failure, but it still names the cabinet: a second
+  // repair and then the deletion act on the cabinet's path.
+  host.logs.clear();
+  CheckAll(host, rows);
+  ASSERT_EQ(RepairChecked(host, list, rows, temp), 0);
+  CheckAll(host, rows);
+  ASSERT_TRUE(DeleteChecked(host, list, rows, messages));
+  EXPECT_FALSE(Exists(L"\\Found\\bad.cab")) << "the cabinet is deleted";
+  const std::vector<std::pair<int, std::wstring>> expected = {
+      {110, L"not repaired \\Found\\bad.cab (Cab.Virus)"},
+      {107, L"deleted \\Found\\bad.cab (Cab.Virus)"},
+  };
+  EXPECT_EQ(host.logs, expected);
 }
 
 TEST_F(DetectionActionsTest, TogglingMovesTheSoftKeyLabel) {
