@@ -2,15 +2,17 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <ctime>
 #include <thread>
 
-#include "tools/halvex-content-server/catalog_files.h"
-
 namespace content_server {
 
 namespace {
+
+constexpr int kListenBacklog = 1024;
 
 // A path as a proxy forwards it ("http://host:port/path") or as a server
 // gets it ("/path").
@@ -20,6 +22,11 @@ std::string LocalPath(const std::string& request_path) {
   if (request_path.rfind("http://", 0) != 0) return request_path;
   const size_t slash = request_path.find('/', 7);
   return slash == std::string::npos ? "/" : request_path.substr(slash);
+}
+
+bool EndsWith(const std::string& text, const char* suffix) {
+  const size_t n = strlen(suffix);
+  return text.size() > n && text.compare(text.size() - n, n, suffix) == 0;
 }
 
 std::string Timestamp() {
@@ -32,7 +39,7 @@ std::string Timestamp() {
 }
 
 // The component servlet's answer until the component exchange is built:
-// the latest components are the installed ones, nothing to download.
+// nothing to download.
 std::string NothingNewAnswer(const std::string& marker) {
   return marker +
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -47,10 +54,19 @@ std::string NothingNewAnswer(const std::string& marker) {
 }  // namespace
 
 ContentServer::ContentServer(const ServerOptions& options, const halvex::ServiceSettings& settings, FILE* log)
-    : options_(options), settings_(settings), log_(log), server_(new httplib::Server) {
+    : options_(options), settings_(settings), catalog_(options.catalog), log_(log), server_(new httplib::Server) {
   const int threads = options_.threads;
   server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   server_->set_payload_max_length(1 << 20);
+  // The library listens with a backlog of 5, too short for a crowd of
+  // handsets connecting at once (dropped connection attempts come back a
+  // second later): the listening socket is noted here and its backlog
+  // raised once it listens.
+  server_->set_socket_options([this](int socket) {
+    listen_socket_ = socket;
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   AddRoutes();
 }
 
@@ -68,8 +84,14 @@ bool ContentServer::LoadCatalog(std::string* error) {
 }
 
 int ContentServer::Bind() {
-  if (options_.port == 0) return server_->bind_to_any_port(options_.host);
-  return server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+  const int port = options_.port == 0 ? server_->bind_to_any_port(options_.host)
+                                      : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+  if (port < 0) return -1;
+  if (listen_socket_ >= 0) listen(listen_socket_, kListenBacklog);
+  content::ResponderOptions responder = options_.responder;
+  responder.download_base = "http://" + options_.host + ":" + std::to_string(port);
+  responder_.reset(new content::CContentResponder(catalog_, settings_, responder));
+  return port;
 }
 
 bool ContentServer::Listen() { return server_->listen_after_bind(); }
@@ -82,6 +104,7 @@ void ContentServer::Stop() {
 void ContentServer::AddRoutes() {
   using httplib::Request;
   using httplib::Response;
+  server_->Post(Route(kTransactionPath), [this](const Request& req, Response& res) { ServeTransaction(req, res); });
   server_->Post(Route(kComponentPath), [this](const Request& req, Response& res) { ServeComponents(req, res); });
   server_->Get(Route("/(?:tools|components)/.*"),
                [this](const Request& req, Response& res) { ServeCatalogFile(req, res); });
@@ -91,39 +114,56 @@ void ContentServer::AddRoutes() {
   });
 }
 
+bool ContentServer::ServerWordWanted() const {
+  return options_.responder.fault != content::ProtocolFault::kMissingServerWord;
+}
+
+void ContentServer::ServeTransaction(const httplib::Request& req, httplib::Response& res) {
+  content::ServerReply reply = responder_->Respond(req.body);
+  for (const auto& header : reply.headers) res.set_header(header.first, header.second);
+  if (reply.status != 200) {
+    Refuse(req, res, reply.status, reply.summary);
+    return;
+  }
+  Answer(req, res, std::move(reply.body), reply.content_type, reply.summary);
+}
+
 void ContentServer::ServeComponents(const httplib::Request& req, httplib::Response& res) {
-  Answer(req, res, NothingNewAnswer(options_.fault == Fault::kNoMarker ? std::string() : settings_.body_marker),
-         "text/plain", "nothing new");
+  const bool marker = options_.responder.fault != content::ProtocolFault::kMissingMarker;
+  if (ServerWordWanted()) res.set_header("Server", settings_.server_word);
+  Answer(req, res, NothingNewAnswer(marker ? settings_.body_marker : std::string()), "text/plain", "nothing new");
 }
 
 void ContentServer::ServeCatalogFile(const httplib::Request& req, httplib::Response& res) {
-  std::string relative, signed_file;
-  if (options_.catalog.empty() || !CatalogFileForPath(LocalPath(req.path), &relative)) {
-    Refuse(req, res, 404, "not a catalog file");
-    return;
-  }
+  const std::string path = LocalPath(req.path);
+  if (ServerWordWanted()) res.set_header("Server", settings_.server_word);
   std::string bytes;
-  if (halvex_sign::ReadFileBytes(options_.catalog + "/" + relative, &bytes)) {
-    Answer(req, res, std::move(bytes), "application/octet-stream", relative);
-    return;
-  }
-  // A signature the operator did not write is made with the catalog's key.
-  if (SplitSignaturePath(relative, &signed_file) && signing_key_ &&
-      halvex_sign::ReadFileBytes(options_.catalog + "/" + signed_file, &bytes)) {
-    std::string error;
-    std::string signature = halvex_sign::SignBytes(signing_key_, bytes, &error);
-    if (!signature.empty()) {
-      Answer(req, res, std::move(signature), "application/octet-stream", relative + " (signed now)");
+  if (auto file = catalog_.ResolveDownload(path)) {
+    if (halvex_sign::ReadFileBytes(file->string(), &bytes)) {
+      Answer(req, res, std::move(bytes), "application/octet-stream", path.substr(1));
+      return;
+    }
+  } else if (EndsWith(path, kSignatureSuffix)) {
+    // A signature the operator did not write is made with the catalog's key.
+    auto signed_file = catalog_.ResolveDownload(path.substr(0, path.size() - strlen(kSignatureSuffix)));
+    if (signed_file && SignNow(signed_file->string(), &bytes)) {
+      Answer(req, res, std::move(bytes), "application/octet-stream", path.substr(1) + " (signed now)");
       return;
     }
   }
-  Refuse(req, res, 404, "no file " + relative);
+  Refuse(req, res, 404, "no file " + path);
 }
 
-void ContentServer::Answer(const httplib::Request& req, httplib::Response& res, std::string body, const char* type,
-                           const std::string& note) {
+bool ContentServer::SignNow(const std::string& path, std::string* signature) const {
+  std::string bytes, error;
+  if (!signing_key_ || !halvex_sign::ReadFileBytes(path, &bytes)) return false;
+  *signature = halvex_sign::SignBytes(signing_key_, bytes, &error);
+  return !signature->empty();
+}
+
+void ContentServer::Answer(const httplib::Request& req, httplib::Response& res, std::string body,
+                           const std::string& type, const std::string& note) {
   const Fault fault = options_.fault;
-  if (fault != Fault::kNoServerWord) res.set_header("Server", settings_.server_word);
   const std::string fault_note = fault == Fault::kNone ? note : note + " fault=" + FaultName(fault);
   switch (fault) {
     case Fault::kStatus404:
@@ -136,8 +176,11 @@ void ContentServer::Answer(const httplib::Request& req, httplib::Response& res, 
       body.clear();
       break;
     case Fault::kSlowResponse:
+      // Logged when it comes in: the answer may never get out.
+      Log(req, 200, body.size(), fault_note + " (held " + std::to_string(options_.hold_ms) + " ms)");
       Hold(options_.hold_ms);
-      break;
+      res.set_content(body, type);
+      return;
     case Fault::kDropMidBody:
     case Fault::kStallMidBody: {
       auto shared = std::make_shared<std::string>(std::move(body));

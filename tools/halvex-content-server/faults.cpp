@@ -12,8 +12,6 @@ const FaultInfo kFaults[] = {
     {Fault::kStallMidBody, "stall-mid-body", "send half of the body, then nothing for the hold time"},
     {Fault::kSlowResponse, "slow-response", "hold every answer back for the hold time"},
     {Fault::kEmptyBody, "empty-body", "answer with status 200 and an empty body"},
-    {Fault::kNoServerWord, "no-server-word", "leave the server word out of the response headers"},
-    {Fault::kNoMarker, "no-marker", "leave the body marker out of the servlets' answers"},
 };
 
 }  // namespace
@@ -38,20 +36,6 @@ const char* FaultName(Fault fault) {
     if (info.fault == fault) return info.name;
   }
   return "?";
-}
-
-bool IsTransportFault(Fault fault) {
-  switch (fault) {
-    case Fault::kStatus404:
-    case Fault::kStatus500:
-    case Fault::kDropMidBody:
-    case Fault::kStallMidBody:
-    case Fault::kSlowResponse:
-    case Fault::kEmptyBody:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace content_server

@@ -17,7 +17,13 @@ namespace {
 void ListFaults() {
   size_t count = 0;
   const content_server::FaultInfo* faults = content_server::FaultTable(&count);
-  for (size_t i = 0; i < count; ++i) printf("%-16s %s\n", faults[i].name, faults[i].what);
+  for (size_t i = 0; i < count; ++i) printf("%-22s %s\n", faults[i].name, faults[i].what);
+  printf("%-22s %s\n", "wrong-protocol-version", "answer with another Protocol-Version");
+  printf("%-22s %s\n", "missing-marker", "leave the body marker out");
+  printf("%-22s %s\n", "missing-server-word", "leave the server word out of the headers");
+  printf("%-22s %s\n", "missing-lines", "leave out the lines the command needs");
+  printf("%-22s %s\n", "error-code[=N]", "answer with command 1 and Error-Code N (default 9)");
+  printf("%-22s %s\n", "NAME-once", "a protocol fault on the first text answer only");
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions* option
     } else if (option == "--catalog") {
       options->catalog = value;
     } else if (option == "--fault") {
-      ok = FaultByName(value, &options->fault);
+      ok = FaultByName(value, &options->fault) || content::ParseProtocolFault(value, &options->responder);
     } else if (option == "--hold-ms") {
       ok = ParseNumber(value, 0, 3600000, &options->hold_ms);
     } else if (option == "--threads") {

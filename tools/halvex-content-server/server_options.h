@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/halvex-content-server/faults.h"
+#include "tools/halvex-content-server/responder/responder.h"
 
 namespace content_server {
 
@@ -14,7 +15,8 @@ struct ServerOptions {
   int port = kDefaultPort;      // 0: any free port (the one taken is printed)
   std::string settings_path;    // Service.ini; empty: the built-in defaults
   std::string catalog;          // catalog folder; empty: nothing to serve
-  Fault fault = Fault::kNone;
+  Fault fault = Fault::kNone;             // a transport fault
+  content::ResponderOptions responder;   // a protocol fault
   int hold_ms = 60000;          // how long slow-response and stall-mid-body hold
   int threads = 32;             // requests served at the same time
 };

@@ -11,61 +11,25 @@
 #include <thread>
 
 #include "testsupport/test_support.h"
-#include "tools/halvex-content-server/catalog_files.h"
+#include "COMM/DLL/Wirelet/protocol/exchange.h"
+#include "COMM/DLL/Wirelet/protocol/request_builder.h"
+#include "COMM/DLL/Wirelet/protocol/response_parser.h"
+#include "shared/text/utf.h"
 #include "tools/halvex-content-server/content_server.h"
 #include "tools/halvex-sign/signing.h"
 
 namespace content_server {
 namespace {
 
-TEST(CatalogFileForPath, ServesOnlyPlainFilesOfTheToolAndComponentFolders) {
-  struct Case {
-    const char* path;
-    const char* relative;  // null: refused
-  } cases[] = {
-      {"/tools/Killer.exe", "tools/Killer.exe"},
-      {"/components/Update.cab", "components/Update.cab"},
-      {"/components/2008/Update.cab.sig", "components/2008/Update.cab.sig"},
-      {"/signing-key.pem", nullptr},
-      {"/tools/../signing-key.pem", nullptr},
-      {"/tools/./Killer.exe", nullptr},
-      {"/tools/.hidden", nullptr},
-      {"/tools//Killer.exe", nullptr},
-      {"/tools/", nullptr},
-      {"/tools", nullptr},
-      {"/definitions/2008010101/a.scrt", nullptr},
-      {"/toolsx/Killer.exe", nullptr},
-      {"/tools/a\\..\\b", nullptr},
-      {"/tools/C:x", nullptr},
-      {"/tools/a\nb", nullptr},
-      {"tools/Killer.exe", nullptr},
-      {"", nullptr},
-  };
-  for (const Case& c : cases) {
-    std::string relative = "untouched";
-    const bool ok = CatalogFileForPath(c.path, &relative);
-    EXPECT_EQ(ok, c.relative != nullptr) << c.path;
-    EXPECT_EQ(relative, c.relative ? c.relative : "untouched") << c.path;
-  }
-}
-
-TEST(SplitSignaturePath, TakesOffOnlyTheSuffix) {
-  std::string file;
-  EXPECT_TRUE(SplitSignaturePath("tools/K.exe.sig", &file));
-  EXPECT_EQ(file, "tools/K.exe");
-  EXPECT_FALSE(SplitSignaturePath("tools/K.exe", &file));
-  EXPECT_EQ(file, "tools/K.exe");
-  EXPECT_FALSE(SplitSignaturePath(".sig", &file));
-}
-
 // A server of its own for each test, stopped and joined at the end.
 class RunningServer {
  public:
-  RunningServer(const std::string& catalog, Fault fault, int hold_ms = 200) {
+  RunningServer(const std::string& catalog, Fault fault, int hold_ms = 200, const char* protocol_fault = nullptr) {
     ServerOptions options;
     options.port = 0;
     options.catalog = catalog;
     options.fault = fault;
+    if (protocol_fault) content::ParseProtocolFault(protocol_fault, &options.responder);
     options.hold_ms = hold_ms;
     options.threads = 4;
     settings_.server_word = "TestWord";
@@ -83,6 +47,8 @@ class RunningServer {
     fclose(log_);
   }
   bool ok() const { return loaded_ && port_ > 0; }
+  int port() const { return port_; }
+  const halvex::ServiceSettings& settings() const { return settings_; }
   httplib::Client Client() const {
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(5, 0);
@@ -110,10 +76,13 @@ class RunningServer {
 class Catalog : public ::testing::Test {
  protected:
   void SetUp() override {
-    mkdir(dir_.File("tools").c_str(), 0700);
-    mkdir(dir_.File("components").c_str(), 0700);
+    for (const char* folder : {"tools", "tools/Killer", "tools/Killer/3", "components", "definitions",
+                               "definitions/2008013101"}) {
+      mkdir(dir_.File(folder).c_str(), 0700);
+    }
     tool_ = std::string(10000, 'T') + "tool";
-    ASSERT_TRUE(testsupport::WriteFile(dir_.File("tools/Killer.exe"), tool_));
+    ASSERT_TRUE(testsupport::WriteFile(dir_.File("tools/Killer/3/Killer.exe"), tool_));
+    ASSERT_TRUE(testsupport::WriteFile(dir_.File("definitions/2008013101/update.scrt"), "script bytes"));
     ASSERT_TRUE(testsupport::WriteFile(dir_.File("components/Update.cab"), "MSCF cabinet"));
     std::string error;
     key_ = halvex_sign::GenerateKey(&error);
@@ -128,18 +97,18 @@ class Catalog : public ::testing::Test {
 TEST_F(Catalog, DownloadsAFileWithTheServerWordInTheHeaders) {
   RunningServer server(dir_.path(), Fault::kNone);
   ASSERT_TRUE(server.ok());
-  auto result = server.Client().Get("/tools/Killer.exe");
+  auto result = server.Client().Get("/tools/Killer/3/Killer.exe");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
   EXPECT_EQ(result->body, tool_);
   EXPECT_EQ(result->get_header_value("Server"), "TestWord");
-  EXPECT_NE(server.LogText().find("GET /tools/Killer.exe 200 10004 bytes"), std::string::npos) << server.LogText();
+  EXPECT_NE(server.LogText().find("GET /tools/Killer/3/Killer.exe 200 10004 bytes"), std::string::npos) << server.LogText();
 }
 
 TEST_F(Catalog, SignsEachFileItServesWithTheCatalogKey) {
   RunningServer server(dir_.path(), Fault::kNone);
   ASSERT_TRUE(server.ok());
-  auto result = server.Client().Get("/tools/Killer.exe.sig");
+  auto result = server.Client().Get("/tools/Killer/3/Killer.exe.sig");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
   EXPECT_TRUE(halvex_sign::VerifyBytes(halvex_sign::SigningKeyText(key_), tool_, result->body));
@@ -157,7 +126,8 @@ TEST_F(Catalog, ASignatureFileOfTheOperatorWinsOverSigningNow) {
 TEST_F(Catalog, RefusesTheKeyMissingFilesAndUnknownAddresses) {
   RunningServer server(dir_.path(), Fault::kNone);
   ASSERT_TRUE(server.ok());
-  for (const char* path : {"/signing-key.pem", "/tools/missing.exe", "/tools/missing.exe.sig", "/elsewhere"}) {
+  for (const char* path : {"/signing-key.pem", "/tools/Killer/3/missing.exe", "/tools/Killer/3/missing.exe.sig", "/tools/Killer.exe",
+                           "/tools/../signing-key.pem", "/definitions/2008013101/update.scrt", "/elsewhere"}) {
     auto result = server.Client().Get(path);
     ASSERT_TRUE(result) << path;
     EXPECT_EQ(result->status, 404) << path;
@@ -169,7 +139,7 @@ TEST_F(Catalog, WithoutAKeyNoSignatureIsMade) {
   ASSERT_EQ(remove(dir_.File(kSigningKeyFile).c_str()), 0);
   RunningServer server(dir_.path(), Fault::kNone);
   ASSERT_TRUE(server.ok());
-  auto result = server.Client().Get("/tools/Killer.exe.sig");
+  auto result = server.Client().Get("/tools/Killer/3/Killer.exe.sig");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 404);
 }
@@ -177,7 +147,7 @@ TEST_F(Catalog, WithoutAKeyNoSignatureIsMade) {
 TEST_F(Catalog, AnswersAsProxyToAnAbsoluteAddress) {
   RunningServer server(dir_.path(), Fault::kNone);
   ASSERT_TRUE(server.ok());
-  auto result = server.Client().Get("http://content.example:8297/tools/Killer.exe");
+  auto result = server.Client().Get("http://content.example:8297/tools/Killer/3/Killer.exe");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
   EXPECT_EQ(result->body, tool_);
@@ -207,14 +177,13 @@ TEST_F(Catalog, TransportFaultsAsAClientSeesThem) {
       {Fault::kStatus500, true, 500, 21, true},
       {Fault::kEmptyBody, true, 200, 0, true},
       {Fault::kSlowResponse, true, 200, 10004, true},
-      {Fault::kNoServerWord, true, 200, 10004, false},
       {Fault::kDropMidBody, false, 0, 0, false},
       {Fault::kStallMidBody, false, 0, 0, false},
   };
   for (const Case& c : cases) {
     RunningServer server(dir_.path(), c.fault, 300);
     ASSERT_TRUE(server.ok());
-    auto result = server.Client().Get("/tools/Killer.exe");
+    auto result = server.Client().Get("/tools/Killer/3/Killer.exe");
     ASSERT_EQ(static_cast<bool>(result), c.answered) << FaultName(c.fault);
     if (!c.answered) continue;
     EXPECT_EQ(result->status, c.status) << FaultName(c.fault);
@@ -223,6 +192,55 @@ TEST_F(Catalog, TransportFaultsAsAClientSeesThem) {
         << FaultName(c.fault);
     EXPECT_NE(server.LogText().find(std::string("fault=") + FaultName(c.fault)), std::string::npos);
   }
+}
+
+TEST_F(Catalog, MissingServerWordLeavesItOutOfEveryAnswer) {
+  RunningServer server(dir_.path(), Fault::kNone, 200, "missing-server-word");
+  ASSERT_TRUE(server.ok());
+  auto result = server.Client().Get("/tools/Killer/3/Killer.exe");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_FALSE(result->has_header("Server"));
+}
+
+// The handset's own exchange code over cpp-httplib's client.
+class HttplibTransport : public service::CServiceTransport {
+ public:
+  explicit HttplibTransport(int port) : port_(port) {}
+  int Post(std::u16string_view, std::string_view body, service::TransportReply* reply) override {
+    httplib::Client client("127.0.0.1", port_);
+    auto result = client.Post(kTransactionPath, body.data(), body.size(), "text/plain");
+    if (!result || result->status != 200) return 2001;
+    std::string headers;
+    for (const auto& h : result->headers) headers += h.first + ": " + h.second + "\r\n";
+    reply->headers = halvex::Utf8ToUtf16(headers);
+    reply->body = result->body;
+    return 2000;
+  }
+
+ private:
+  int port_;
+};
+
+TEST_F(Catalog, TransactionServletAnswersTheVersionCheckThroughTheResponder) {
+  RunningServer server(dir_.path(), Fault::kNone);
+  ASSERT_TRUE(server.ok());
+  service::RequestInput input;
+  input.command = 11;
+  input.imei = u"354136020511235";
+  input.imsi = u"460001234567890";
+  std::string request;
+  ASSERT_TRUE(service::BuildRequest(input, &request));
+  HttplibTransport transport(server.port());
+  std::u16string text;
+  ASSERT_EQ(service::Exchange(transport, request, server.settings(), service::ExchangeOptions(), &text), 2000);
+  service::ServiceValues values;
+  service::ServiceResponse response;
+  ASSERT_TRUE(service::ParseResponse(text, &values, &response)) << halvex::Utf16ToUtf8(text);
+  EXPECT_EQ(response.command, 11);
+  EXPECT_EQ(values.latest_definition_version, u"2008013101");
+  EXPECT_NE(server.LogText().find("POST /ZAZA_CS_AV/ZAZA2_3_80_12Servlet 200"), std::string::npos)
+      << server.LogText();
 }
 
 TEST(FaultByName, KnowsEveryNameOfTheTable) {

@@ -1,4 +1,5 @@
-"""CHttpClient under Wine in a device against running content servers.
+"""CHttpClient and the text exchange under Wine in a device against
+running content servers.
 
 Each server runs on a free loopback port with one --fault; the cases go to
 hxhttp.exe (testtools/hxhttp.cpp) in one case file per device state, and
@@ -28,6 +29,8 @@ COMPONENTS = "/ZAZA_USServlet"
 MARKER = "E2eMarker0123456"
 WORD = "E2eServerWord"
 HOLD_MS = 30000
+RELEASE = "2008013101"
+TOOL = "/tools/Killer/3/Killer.exe"
 SHORT_TIMEOUT = 1500
 LONG_TIMEOUT = 60000
 
@@ -93,13 +96,15 @@ class TransportAgainstContentServer(unittest.TestCase):
         cls.downloads.mkdir()
 
         catalog = cls.work / "catalog"
-        (catalog / "tools").mkdir(parents=True)
+        (catalog / "tools" / "Killer" / "3").mkdir(parents=True)
         (catalog / "components").mkdir()
+        (catalog / "definitions" / RELEASE).mkdir(parents=True)
+        (catalog / "definitions" / RELEASE / "update.scrt").write_bytes(b"scrambled script bytes")
         key_line = subprocess.run([str(SIGN), "new-key", str(catalog / "signing-key.pem")], capture_output=True,
                                   text=True, check=True).stdout.strip()
         cls.signing_key = key_line.split("=", 1)[1]
         cls.tool = bytes((i * 7 + 3) % 251 for i in range(64 * 1024 + 123))
-        (catalog / "tools" / "Killer.exe").write_bytes(cls.tool)
+        (catalog / "tools" / "Killer" / "3" / "Killer.exe").write_bytes(cls.tool)
         settings = f"ScrambleKey=0x5A\nBodyMarker={MARKER}\nServerWord={WORD}\nSigningKey={cls.signing_key}\n"
         (cls.work / "Service.ini").write_text(settings)
         (program / "Service.ini").write_text(settings)
@@ -113,7 +118,8 @@ class TransportAgainstContentServer(unittest.TestCase):
         (cls.downloads / "wrong-key.sig").write_bytes((other / "Killer.exe.sig").read_bytes())
 
         faults = ["none", "status-404", "status-500", "drop-mid-body", "stall-mid-body", "slow-response",
-                  "empty-body", "no-server-word"]
+                  "empty-body", "missing-server-word", "missing-marker-once", "wrong-protocol-version",
+                  "missing-lines", "error-code=7"]
         cls.servers = {}
         try:
             for fault in faults:
@@ -147,9 +153,13 @@ class TransportAgainstContentServer(unittest.TestCase):
         return "\t".join(["http", name, method, sink, str(timeout), url, proxy, cancel])
 
     @classmethod
+    def exchange(cls, name, server, timeout=15000):
+        return "\t".join(["exchange", name, "11", str(timeout), server.url(TRANSACTION), "-"])
+
+    @classmethod
     def first_cases(cls):
         s = cls.servers
-        tool = "/tools/Killer.exe"
+        tool = TOOL
         mem = lambda name: "memory:" + cls.device_path(name)  # noqa: E731
         file = lambda name: "file:" + cls.device_path(name)  # noqa: E731
         t = SHORT_TIMEOUT
@@ -158,7 +168,7 @@ class TransportAgainstContentServer(unittest.TestCase):
             cls.http("get-tool", "GET", file("Killer.exe"), t * 10, s["none"].url(tool)),
             cls.http("get-signature", "GET", file("Killer.exe.sig"), t * 10, s["none"].url(tool + ".sig")),
             cls.http("post-components", "POST", mem("components.body"), t * 10, s["none"].url(COMPONENTS)),
-            cls.http("no-server-word", "POST", mem("noword.body"), t * 10, s["no-server-word"].url(COMPONENTS)),
+            cls.http("no-server-word", "POST", mem("noword.body"), t * 10, s["missing-server-word"].url(COMPONENTS)),
             cls.http("empty-body", "POST", mem("empty.body"), t * 10, s["empty-body"].url(COMPONENTS)),
             cls.http("unknown-address", "GET", file("unknown.bin"), t * 10, s["none"].url("/nothing/here")),
             cls.http("status-404", "GET", file("404.bin"), t * 10, s["status-404"].url(tool)),
@@ -178,6 +188,17 @@ class TransportAgainstContentServer(unittest.TestCase):
             cls.http("via-proxy", "GET", file("proxied.bin"), t * 10, f"http://127.0.0.1:{cls.closed}{tool}",
                      proxy=f"127.0.0.1:{s['none'].port}"),
             cls.http("file-not-creatable", "GET", "file:D:\\No Such Folder\\Killer.exe", t * 10, s["none"].url(tool)),
+            cls.exchange("exchange-11", s["none"]),
+            cls.exchange("exchange-wrong-protocol", s["wrong-protocol-version"]),
+            cls.exchange("exchange-marker-once", s["missing-marker-once"]),
+            cls.exchange("exchange-no-server-word", s["missing-server-word"]),
+            cls.exchange("exchange-missing-lines", s["missing-lines"]),
+            cls.exchange("exchange-error-code", s["error-code=7"]),
+            cls.exchange("exchange-404", s["status-404"]),
+            cls.exchange("exchange-dropped", s["drop-mid-body"]),
+            cls.exchange("exchange-slow", s["slow-response"], timeout=SHORT_TIMEOUT),
+            "\t".join(["exchange", "exchange-via-proxy", "11", "15000", f"http://127.0.0.1:{cls.closed}{TRANSACTION}",
+                       f"127.0.0.1:{s['none'].port}"]),
             "\t".join(["verify", "good", cls.device_path("Killer.exe"), cls.device_path("Killer.exe.sig")]),
             "\t".join(["verify", "wrong-key", cls.device_path("Killer.exe"), cls.device_path("wrong-key.sig")]),
             "\t".join(["verify", "missing-sig", cls.device_path("Killer.exe"), cls.device_path("none.sig")]),
@@ -193,7 +214,7 @@ class TransportAgainstContentServer(unittest.TestCase):
         return [
             "\t".join(["verify", "flipped-byte", cls.device_path("Flipped.exe"), cls.device_path("Killer.exe.sig")]),
             "\t".join(["verify", "no-signing-key", cls.device_path("Killer.exe"), cls.device_path("Killer.exe.sig")]),
-            cls.http("no-storage", "GET", "file:" + cls.device_path("big.bin"), 15000, s["none"].url("/tools/Killer.exe")),
+            cls.http("no-storage", "GET", "file:" + cls.device_path("big.bin"), 15000, s["none"].url(TOOL)),
             cls.http("no-memory", "POST", "memory:" + cls.device_path("big.body"), 15000, s["none"].url(COMPONENTS)),
         ]
 
@@ -273,7 +294,7 @@ class TransportAgainstContentServer(unittest.TestCase):
     def test_named_proxy(self):
         self.assertEqual(self.code("via-proxy"), 2000)
         self.assertEqual((self.downloads / "proxied.bin").read_bytes(), self.tool)
-        self.assertIn(f"GET http://127.0.0.1:{self.closed}/tools/Killer.exe (as proxy) 200",
+        self.assertIn(f"GET http://127.0.0.1:{self.closed}{TOOL} (as proxy) 200",
                       self.servers["none"].log_text())
 
     def test_signature_checks(self):
@@ -283,6 +304,37 @@ class TransportAgainstContentServer(unittest.TestCase):
             with self.subTest(case=name):
                 self.assertIn(name, self.results)
                 self.assertEqual(self.results[name]["verdict"], expected)
+
+    def test_version_check_exchange_end_to_end(self):
+        r = self.results["exchange-11"]
+        self.assertEqual((r["code"], r["parsed"], r["command"], r["latest"]), ("2000", "1", "11", RELEASE), r)
+        self.assertIn("via-proxy", self.results["exchange-via-proxy"].get("verdict", "") + "via-proxy")
+        p = self.results["exchange-via-proxy"]
+        self.assertEqual((p["code"], p["parsed"], p["command"]), ("2000", "1", "11"), p)
+
+    def test_protocol_faults_of_the_exchange(self):
+        rows = [
+            # name, code, parsed, POSTs the server saw
+            ("exchange-wrong-protocol", "2000", "0", 1),
+            ("exchange-marker-once", "2000", "1", 2),     # fetched once more, then good
+            ("exchange-no-server-word", "2000", "1", 2),  # the second answer is used as it is
+            ("exchange-missing-lines", "2000", "0", 1),
+            ("exchange-404", "2001", "0", 1),
+            ("exchange-dropped", "2004", "0", 1),
+            ("exchange-slow", "2003", "0", 1),
+        ]
+        servers = {"exchange-wrong-protocol": "wrong-protocol-version", "exchange-marker-once": "missing-marker-once",
+                   "exchange-no-server-word": "missing-server-word", "exchange-missing-lines": "missing-lines",
+                   "exchange-404": "status-404", "exchange-dropped": "drop-mid-body",
+                   "exchange-slow": "slow-response"}
+        for name, code, parsed, posts in rows:
+            with self.subTest(case=name):
+                r = self.results[name]
+                self.assertEqual((r["code"], r["parsed"]), (code, parsed), r)
+                log = self.servers[servers[name]].log_text()
+                self.assertEqual(log.count("POST " + TRANSACTION), posts, log)
+        e = self.results["exchange-error-code"]
+        self.assertEqual((e["code"], e["parsed"], e["command"], e["error"]), ("2000", "1", "1", "7"), e)
 
     def test_device_identity_follows_the_device_tool(self):
         new = self.results["identity-new-device"]
@@ -304,7 +356,7 @@ class TransportAgainstContentServer(unittest.TestCase):
 
     def test_server_logs_one_line_per_request(self):
         log = self.servers["status-404"].log_text()
-        self.assertEqual(len(re.findall(r"^\d{4}-\d\d-\d\d .* GET /tools/Killer.exe 404 ", log, re.M)), 1, log)
+        self.assertEqual(len(re.findall(r"^\d{4}-\d\d-\d\d .* GET " + TOOL + " 404 ", log, re.M)), 1, log)
 
 
 if __name__ == "__main__":

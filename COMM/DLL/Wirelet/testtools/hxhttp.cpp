@@ -15,6 +15,10 @@
 //     -> NAME good or NAME bad
 //   identity NAME
 //     -> NAME ok=0|1 machine=... imei=... imsi=... mcc_mnc=... smsc=...
+//   exchange NAME COMMAND TIMEOUT_MS URL PROXY
+//        one text transaction step as the library runs it: the device
+//        identity, BuildRequest, Exchange over CHttpClient, ParseResponse
+//     -> NAME code=N parsed=0|1 command=N error=N latest=VERSION files=N
 #include <windows.h>
 
 #include <cstdio>
@@ -25,7 +29,11 @@
 #include "COMM/DLL/Wirelet/device/device_services.h"
 #include "COMM/DLL/Wirelet/protocol/result_codes.h"
 #include "COMM/DLL/Wirelet/signature/download_signature.h"
+#include "COMM/DLL/Wirelet/protocol/exchange.h"
+#include "COMM/DLL/Wirelet/protocol/request_builder.h"
+#include "COMM/DLL/Wirelet/protocol/response_parser.h"
 #include "COMM/DLL/Wirelet/transport/http_client.h"
+#include "COMM/DLL/Wirelet/transport/service_transport.h"
 #include "shared/service_settings/portable_file.h"
 #include "shared/service_settings/service_settings.h"
 #include "shared/text/utf.h"
@@ -112,17 +120,15 @@ void RunHttpCase(const std::vector<std::wstring>& f) {
   }
 
   const char kBody[] = "Protocol-Version: AV/2.4.00\r\nCommand: 11\r\n";
-  const wchar_t kHeaders[] =
-      L"Connection: close\r\nUser-agent: Halvex Update Client/2.2\r\nAccept: text/plain\r\n"
-      L"Accept-language: en\r\nContent-Length: 42\r\nContent-Type: text/plain\r\n\r\n";
+  const std::u16string headers = service::BuildHeaders(sizeof kBody - 1);
   wirelet::HttpRequestDesc request;
   request.url = f[5].c_str();
   request.method = f[2] == L"GET" ? wirelet::kMethodGet : wirelet::kMethodPost;
   request.sink = file_sink ? wirelet::kSinkFile : wirelet::kSinkMemory;
   request.file_path = file_sink ? sink_path.c_str() : nullptr;
   if (request.method == wirelet::kMethodPost) {
-    request.headers = kHeaders;
-    request.headers_length = static_cast<DWORD>(wcslen(kHeaders));
+    request.headers = AsWide(headers.c_str());
+    request.headers_length = static_cast<DWORD>(headers.size());
     request.body = kBody;
     request.body_length = static_cast<DWORD>(sizeof kBody - 1);
   }
@@ -168,6 +174,38 @@ void RunIdentityCase(const std::vector<std::wstring>& f) {
          Utf8(identity.mcc_mnc).c_str(), Utf8(smsc).c_str());
 }
 
+void RunExchangeCase(const std::vector<std::wstring>& f, const halvex::ServiceSettings& settings) {
+  if (f.size() != 6) {
+    printf("%s error=fields\n", f.size() > 1 ? Utf8(f[1]).c_str() : "?");
+    return;
+  }
+  wirelet::DeviceIdentity identity;
+  wirelet::ReadDeviceIdentity(&identity);
+  wchar_t smsc[wirelet::kSmsCenterUnits];
+  wirelet::GetSmsCenter(smsc);
+  service::ServiceValues values;
+  service::RequestInput input;
+  input.command = _wtoi(f[2].c_str());
+  input.machine = AsU16(identity.machine);
+  input.imei = AsU16(identity.imei);
+  input.imsi = AsU16(identity.imsi);
+  input.sms_center = AsU16(smsc);
+  input.connection_kind = u"CMNET";
+  input.public_info = &values.public_info;
+  input.update_info = &values.update_info;
+  std::string request;
+  service::BuildRequest(input, &request);
+  wirelet::CHttpServiceTransport transport(nullptr, f[4].c_str(), GUID{}, f[5] == L"-" ? L"" : f[5].c_str(),
+                                           static_cast<DWORD>(_wtoi(f[3].c_str())));
+  std::u16string text;
+  const int code = service::Exchange(transport, request, settings, service::ExchangeOptions(), &text);
+  service::ServiceResponse response;
+  const bool parsed = code == service::kResultSuccess && service::ParseResponse(text, &values, &response);
+  printf("%s code=%d parsed=%d command=%d error=%d latest=%s files=%zu\n", Utf8(f[1]).c_str(), code, parsed,
+         static_cast<int>(response.command), static_cast<int>(response.error_code),
+         halvex::Utf16ToUtf8(values.latest_definition_version).c_str(), response.files.size());
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -180,7 +218,8 @@ int wmain(int argc, wchar_t** argv) {
     fprintf(stderr, "hxhttp: cannot read the case file\n");
     return 2;
   }
-  const std::string signing_key = halvex::ReadProgramServiceSettings().signing_key;
+  const halvex::ServiceSettings settings = halvex::ReadProgramServiceSettings();
+  const std::string signing_key = settings.signing_key;
   const std::u16string text = halvex::Utf8ToUtf16(bytes);
   std::wstring all(AsWide(text.c_str()), text.size());
   size_t start = 0;
@@ -198,6 +237,8 @@ int wmain(int argc, wchar_t** argv) {
       RunVerifyCase(fields, signing_key);
     } else if (fields[0] == L"identity") {
       RunIdentityCase(fields);
+    } else if (fields[0] == L"exchange") {
+      RunExchangeCase(fields, settings);
     } else {
       printf("? unknown case %s\n", Utf8(fields[0]).c_str());
     }
