@@ -87,6 +87,15 @@ bool ReadInfoFile(std::u16string_view program_folder, UpdateInfo* info, uint8_t 
 bool WriteInfoFile(std::u16string_view program_folder, const PublicInfo& info, uint8_t key);
 bool WriteInfoFile(std::u16string_view program_folder, const UpdateInfo& info, uint8_t key);
 
+#ifdef _WIN32
+// The files of the running program's folder (GetProgramFolder), scrambled
+// with the key of its "Service.ini".
+bool ReadProgramInfoFile(PublicInfo* info);
+bool ReadProgramInfoFile(UpdateInfo* info);
+bool WriteProgramInfoFile(const PublicInfo& info);
+bool WriteProgramInfoFile(const UpdateInfo& info);
+#endif
+
 // The program version shown for a module version: its first six characters
 // with a "." after the first, second and fourth ("2400200000" gives
 // "2.4.00.20"); a shorter version gives what there is, without a trailing

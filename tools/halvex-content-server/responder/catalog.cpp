@@ -151,6 +151,8 @@ std::vector<CatalogTool> CCatalog::Tools() const {
       return IsFile(e) && !EndsWith(e.path().filename().string(), kSignatureEnding);
     });
     if (files.size() != 1) continue;  // one program per version, or the entry is not offered
+    // "#" separates the parts of a tool's line in the tool list.
+    if ((name + files[0]).find('#') != std::string::npos) continue;
     tools.push_back({name, versions.back(), files[0], version_folder / files[0], SizeOf(version_folder / files[0])});
   }
   return tools;

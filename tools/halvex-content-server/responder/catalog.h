@@ -65,7 +65,8 @@ class CCatalog {
   // The name a script goes by in response 12 and request 13.
   static std::u16string ScriptFileName(const CatalogScript& script);
 
-  // Every tool with its newest version, names ascending.
+  // Every tool with its newest version, names ascending; a tool whose name
+  // or program holds "#" (the separator of the tool list) is left out.
   std::vector<CatalogTool> Tools() const;
 
   // The file a GET path names ("/tools/NAME/VERSION/FILE" or

@@ -36,10 +36,46 @@ std::string DefaultNow() {
   return text;
 }
 
-// A stable client id for a handset that has none yet: FNV-1a of its IMEI
-// and IMSI, in decimal.
+bool HasControlCharacters(std::u16string_view text) {
+  for (char16_t unit : text) {
+    if (unit < 0x20 || unit == 0x7F) return true;
+  }
+  return false;
+}
+
+// A request value sent back in a response: control characters (a zero
+// would end the handset's text) become "?".
+std::u16string EchoValue(std::u16string_view value) {
+  std::u16string echo(value);
+  for (char16_t& unit : echo) {
+    if (unit < 0x20 || unit == 0x7F) unit = u'?';
+  }
+  return echo;
+}
+
+// Text of a feedback record or the request log, with the same care.
+std::string RecordValue(std::u16string_view value) { return U8(EchoValue(value)); }
+
+// Every line of the message is indented, so that no typed text starts a
+// record.
+std::string IndentedMessage(std::u16string_view message) {
+  std::string out;
+  std::u16string_view rest = message;
+  for (;;) {
+    const size_t end = rest.find(u"\r\n");
+    out += "  " + RecordValue(rest.substr(0, end)) + "\n";
+    if (end == std::u16string_view::npos) break;
+    rest.remove_prefix(end + 2);
+  }
+  return out;
+}
+
+// The handset's client id, or for one that has none yet (or one no
+// response could carry) a stable new one: FNV-1a of its IMEI and IMSI, in
+// decimal.
 std::u16string AssignClientId(const ServiceRequest& request) {
-  if (!request.client_id.empty() && request.client_id != u"0") return request.client_id;
+  const bool usable = !request.client_id.empty() && request.client_id != u"0" && !HasControlCharacters(request.client_id);
+  if (usable) return request.client_id;
   uint64_t hash = 14695981039346656037ull;
   for (char16_t unit : request.imei + u"/" + request.imsi) {
     hash ^= unit;
@@ -53,28 +89,6 @@ CResponseText Declined(std::u16string_view uid, int32_t error_code, std::u16stri
   text.Line(key::kErrorCode, static_cast<uint64_t>(error_code));
   text.MultiLine(key::kBroadcastMessage, message);
   return text;
-}
-
-// Text lines of a record: control characters become "?", and every line
-// of the message is indented so that no typed text starts a record.
-std::string RecordValue(std::u16string_view value) {
-  std::string text = U8(value);
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return text;
-}
-
-std::string IndentedMessage(std::u16string_view message) {
-  std::string out;
-  std::u16string_view rest = message;
-  for (;;) {
-    const size_t end = rest.find(u"\r\n");
-    out += "  " + RecordValue(rest.substr(0, end)) + "\n";
-    if (end == std::u16string_view::npos) break;
-    rest.remove_prefix(end + 2);
-  }
-  return out;
 }
 
 std::string FeedbackRecord(const std::string& title, const ServiceRequest& request, std::u16string_view uid) {
@@ -173,10 +187,10 @@ CResponseText CContentResponder::FileList(const ServiceRequest& request, std::u1
   const std::string module = catalog_.ModuleVersion();
   CResponseText text(service::kCommandFileList, uid);
   text.Line(key::kLocalDefinitionVersion, U16(scripts.back().version));
-  text.Line(key::kModuleVersion, module.empty() ? request.module_version : U16(module));
-  text.Line(key::kAdVersion, request.ad_version);
-  text.Line(key::kPartnerVersion, request.partner_version);
-  text.Line(key::kSubscribeInfoVersion, request.subscribe_info_version);
+  text.Line(key::kModuleVersion, module.empty() ? EchoValue(request.module_version) : U16(module));
+  text.Line(key::kAdVersion, EchoValue(request.ad_version));
+  text.Line(key::kPartnerVersion, EchoValue(request.partner_version));
+  text.Line(key::kSubscribeInfoVersion, EchoValue(request.subscribe_info_version));
   uint64_t total = 0;
   for (const CatalogScript& script : scripts) {
     text.Line(key::kFileName, CCatalog::ScriptFileName(script));
@@ -259,7 +273,7 @@ const CContentResponder::Handler CContentResponder::kHandlers[] = {
 ServerReply CContentResponder::FileDownload(const ServiceRequest& request) {
   ServerReply reply;
   reply.headers.push_back({"Server", settings_.server_word});
-  reply.summary = "13 " + U8(request.file_name) + " -> ";
+  reply.summary = "13 " + RecordValue(request.file_name) + " -> ";
   const std::optional<CatalogScript> script = catalog_.FindScript(request.file_name);
   std::string bytes;
   bool read = false;

@@ -62,6 +62,8 @@ TEST(Catalog, ToolsOfferTheNewestVersionWithItsOneProgram) {
   catalog.Put("tools/Broken/1/two.exe", "2");
   catalog.Put("tools/Empty/notes", "no version folders");
   catalog.Put("tools/Lettered/v2/x.exe", "not a decimal version");
+  catalog.Put("tools/Hash#Name/1/x.exe", "a separator in the name");
+  catalog.Put("tools/HashFile/1/x#y.exe", "a separator in the file");
   const auto tools = CCatalog(catalog.root).Tools();
   ASSERT_EQ(tools.size(), 2u);
   EXPECT_EQ(tools[0].name, "KillA");

@@ -152,6 +152,22 @@ TEST(Responder, AnUpdateFromVersionCheckToTheLastFile) {
   }
 }
 
+TEST(Responder, AClientIdNoResponseCouldCarryIsReplaced) {
+  Server server;
+  Handset handset;
+  handset.values.public_info.client_id = u"12";
+  server.Expect(&handset, 16);
+  EXPECT_EQ(handset.values.public_info.client_id, u"12");  // kept as it is
+  for (const std::u16string& id : {std::u16string(u"a\0b", 3), std::u16string(u"x\ry"), std::u16string(u"0"),
+                                  std::u16string()}) {
+    handset.values.public_info.client_id = id;
+    server.Expect(&handset, 16);
+    const std::u16string assigned = handset.values.public_info.client_id;
+    EXPECT_FALSE(assigned.empty());
+    EXPECT_EQ(assigned.find_first_not_of(u"0123456789"), std::u16string::npos);
+  }
+}
+
 TEST(Responder, FileDownloadsOfNamesOutsideTheCatalogAre404) {
   Server server;
   server.catalog.Put("feedback.txt", "private");
