@@ -17,7 +17,9 @@
 //     -> NAME ok=0|1 machine=... imei=... imsi=... mcc_mnc=... smsc=...
 //   exchange NAME COMMAND TIMEOUT_MS URL PROXY
 //        one text transaction step as the library runs it: the device
-//        identity, BuildRequest, Exchange over CHttpClient, ParseResponse
+//        identity, BuildRequest, Exchange over CHttpClient through the
+//        network of the device's default connection (the Internet),
+//        ParseResponse
 //     -> NAME code=N parsed=0|1 command=N error=N latest=VERSION files=N
 #include <windows.h>
 
@@ -34,6 +36,7 @@
 #include "COMM/DLL/Wirelet/protocol/response_parser.h"
 #include "COMM/DLL/Wirelet/transport/http_client.h"
 #include "COMM/DLL/Wirelet/transport/service_transport.h"
+#include "platform/connmgr/connmgr.h"
 #include "shared/service_settings/portable_file.h"
 #include "shared/service_settings/service_settings.h"
 #include "shared/text/utf.h"
@@ -195,7 +198,8 @@ void RunExchangeCase(const std::vector<std::wstring>& f, const halvex::ServiceSe
   input.update_info = &values.update_info;
   std::string request;
   service::BuildRequest(input, &request);
-  wirelet::CHttpServiceTransport transport(nullptr, f[4].c_str(), GUID{}, f[5] == L"-" ? L"" : f[5].c_str(),
+  const wchar_t* proxy = f[5] == L"-" ? L"" : f[5].c_str();
+  wirelet::CHttpServiceTransport transport(nullptr, f[4].c_str(), IID_DestNetInternet, proxy,
                                            static_cast<DWORD>(_wtoi(f[3].c_str())));
   std::u16string text;
   const int code = service::Exchange(transport, request, settings, service::ExchangeOptions(), &text);
