@@ -138,9 +138,12 @@ int CLog::SetLimit(uint32_t limit) {
   return 0;
 }
 
-void CLog::Add(const char16_t* stamp, uint16_t code, const char16_t* text) {
+// The eviction and the write are one transaction: a write that fails takes
+// its eviction back with it, and only a write that happened is counted.
+bool CLog::Add(const char16_t* stamp, uint16_t code, const char16_t* text) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (count_ >= limit_ && DeleteOldest()) --count_;
+  if (database_ == CE_INVALID_HANDLE || !CeBeginWriteBatch(session_)) return false;
+  const bool evicted = count_ >= limit_ && DeleteOldest();
   char16_t cut[kLogTextMaxChars + 1] = {};
   for (size_t i = 0; text && text[i] && i < kLogTextMaxChars; ++i) cut[i] = text[i];
   CEPROPVAL values[3] = {};
@@ -150,8 +153,11 @@ void CLog::Add(const char16_t* stamp, uint16_t code, const char16_t* text) {
   values[1].val.uiVal = code;
   values[2].propid = kLogPropText;
   values[2].val.lpwstr = cut;
-  if (database_ != CE_INVALID_HANDLE) CeWriteRecordProps(database_, 0, 3, values);
+  const bool written = CeWriteRecordProps(database_, 0, 3, values) != 0;
+  if (!CeEndWriteBatch(session_, written) || !written) return false;
+  if (evicted) --count_;
   ++count_;
+  return true;
 }
 
 bool CLog::SeekRecord(uint32_t position) {

@@ -44,8 +44,10 @@ class CLog {
   // Sets the most records kept and deletes the oldest above it. Above 500:
   // the limit becomes 500, nothing is deleted and the answer is -1.
   int SetLimit(uint32_t limit);
-  // Adds a record; when the log is full the oldest goes first.
-  void Add(const char16_t* stamp, uint16_t code, const char16_t* text);
+  // Adds a record; when the log is full the oldest goes first. False when
+  // nothing was written (no log database, or the store stayed busy); the
+  // count then stays and no record was evicted.
+  bool Add(const char16_t* stamp, uint16_t code, const char16_t* text);
   // Position 0 is the newest record. The outputs are untouched on failure;
   // texts are cut to the buffer (units, NUL included).
   bool ReadEntry(uint32_t position, char16_t* stamp, size_t stamp_units, uint16_t* code);

@@ -84,6 +84,16 @@ long long FileSize(const char16_t* path) {
   return ec ? -1 : static_cast<long long>(size);
 }
 
+// A lock held by another mount is retried every millisecond for at least
+// kBusyTimeoutMs. Writers hold the store only briefly (an import leaves it
+// free between its batches), and retrying that often lets a waiting writer
+// in at the first gap.
+int RetryBusyLock(void*, int attempts) {
+  if (attempts >= kBusyTimeoutMs) return 0;
+  sqlite3_sleep(1);
+  return 1;
+}
+
 sqlite3* OpenConnection(const std::string& path, bool create) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
@@ -91,7 +101,7 @@ sqlite3* OpenConnection(const std::string& path, bool create) {
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_handler(db, RetryBusyLock, nullptr);
   sqlite3_extended_result_codes(db, 1);
   return db;
 }

@@ -2,9 +2,13 @@
 // a new volume, appending to an existing one.
 #include "shared/virusdb/definition_import.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/cedb/cedb.h"
 #include "shared/service_settings/portable_file.h"
 #include "shared/virusdb/definition_script.h"
+#include "shared/virusdb/key_records.h"
 #include "shared/virusdb/store_schema.h"
 
 namespace virusdb {
@@ -12,6 +16,12 @@ namespace {
 
 constexpr char16_t kEndMarkTime[] = u"0000000000 00000000";
 constexpr char16_t kEndMarkText[] = u"End Mark";
+
+// An append holds the store for at most about this long at a time and then
+// leaves it free for a moment, so that a log write or another import gets
+// in between (other mounts retry a held lock every millisecond).
+constexpr auto kBatchTime = std::chrono::milliseconds(50);
+constexpr auto kBatchGap = std::chrono::milliseconds(5);
 
 // A mounted volume with one session; released in reverse order.
 class CMountedStore {
@@ -103,6 +113,39 @@ long ImportScript(CEHANDLE database, const std::u16string& script_path, uint8_t 
   return written;
 }
 
+// True when the database holds this very record (key, check value and
+// description), as a record of an append that was cut short does.
+bool HoldsRecord(CEHANDLE database, const DefinitionRecord& record) {
+  return FindRecordOfKey(database, record.key, [&](const SignatureView& held) {
+    return held.check == record.check && held.description && record.description == held.description;
+  });
+}
+
+// Appends the records that the database does not hold yet, in batches of at
+// most kBatchTime, each its own transaction. Returns the number added, or
+// -1 when a batch could not be committed (the batches before it stay; a
+// second run of the script adds only what is still missing).
+long AppendInBatches(CEHANDLE session, CEHANDLE database, const std::u16string& script_path, uint8_t mask) {
+  std::u16string text;
+  if (!ReadScriptFile(script_path.c_str(), mask, &text)) return 0;
+  CDefinitionScriptReader reader(text);
+  DefinitionRecord record;
+  bool more = reader.Next(&record);
+  long written = 0;
+  while (more) {
+    if (!CeBeginWriteBatch(session)) return -1;
+    const auto started = std::chrono::steady_clock::now();
+    long in_batch = 0;
+    for (; more && std::chrono::steady_clock::now() - started < kBatchTime; more = reader.Next(&record)) {
+      if (!HoldsRecord(database, record) && WriteSignature(database, record)) ++in_batch;
+    }
+    if (!CeEndWriteBatch(session, true)) return -1;
+    written += in_batch;
+    if (more) std::this_thread::sleep_for(kBatchGap);
+  }
+  return written;
+}
+
 // A volume that mounts as an existing one and holds the signature database.
 bool IsUsableStore(const std::u16string& volume_path) {
   CMountedStore store(volume_path, CEDB_OPEN_EXISTING);
@@ -145,12 +188,9 @@ long AppendDefinitionsAt(const std::u16string& volume_path, const std::u16string
   {
     CMountedStore store(volume_path, CEDB_OPEN_EXISTING);
     CEHANDLE signatures = store.OpenDatabase(kSignatureDatabase, kPropKey);
-    if (signatures != CE_INVALID_HANDLE && CeBeginWriteBatch(store.session())) {
-      written = ImportScript(signatures, script_path, mask);
-      if (!CeEndWriteBatch(store.session(), true)) written = -1;
-    }
+    if (signatures != CE_INVALID_HANDLE) written = AppendInBatches(store.session(), signatures, script_path, mask);
   }
-  halvex::DeleteFileU16(script_path.c_str());
+  if (written >= 0) halvex::DeleteFileU16(script_path.c_str());
   return written;
 }
 

@@ -1,8 +1,12 @@
 // Filling the definition store from definition scripts: the first build at
 // program start and the append of a downloaded script.
 //
-// Each script is imported in one database transaction, so an import that
-// dies midway leaves the store as it was before that script.
+// The build is one database transaction: a build that dies leaves no store.
+// An append runs in short batches that leave the store free in between, so
+// that log writes and other imports never wait long behind it; it adds only
+// the records the store does not hold yet, so a script whose append was cut
+// short (and which is therefore still there) is completed by running it
+// again, and two appends at once both finish.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +24,9 @@ enum : int {
 int BuildDefinitionStore();
 
 // Appends the records of the downloaded script at path to the store and
-// deletes the script, whether or not anything was written.
-void AppendDefinitions(const wchar_t* path);
+// deletes the script. False when the append failed (no store, or the store
+// stayed busy); the script is then kept for another try.
+bool AppendDefinitions(const wchar_t* path);
 #endif
 
 namespace virusdb {
@@ -32,9 +37,9 @@ namespace virusdb {
 // signature database.
 int BuildDefinitionStoreAt(const std::u16string& volume_path, const std::u16string& script_path, uint8_t mask);
 
-// Returns the number of records added, or -1 when the volume is missing or
-// the import failed (then nothing of this script was kept). The script is
-// deleted in every case.
+// Returns the number of records added (records the store already holds
+// are not added again), or -1 when the volume is missing or a batch could
+// not be written; the script is deleted unless the answer is -1.
 long AppendDefinitionsAt(const std::u16string& volume_path, const std::u16string& script_path, uint8_t mask);
 
 }  // namespace virusdb

@@ -21,8 +21,8 @@ int BuildDefinitionStore() {
   return virusdb::BuildDefinitionStoreAt(folder + virusdb::kVolumeFileName, folder + virusdb::kScriptFileName, mask);
 }
 
-void AppendDefinitions(const wchar_t* path) {
-  if (!path) return;
+bool AppendDefinitions(const wchar_t* path) {
+  if (!path) return false;
   const uint8_t mask = halvex::ReadProgramServiceSettings().scramble_key;
-  virusdb::AppendDefinitionsAt(ProgramFolder() + virusdb::kVolumeFileName, AsU16(path), mask);
+  return virusdb::AppendDefinitionsAt(ProgramFolder() + virusdb::kVolumeFileName, AsU16(path), mask) >= 0;
 }

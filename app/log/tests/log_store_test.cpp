@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "app/log/log_store.h"
 #include "app/log/tests/log_fixture.h"
+#include "shared/virusdb/store_listing.h"
 #include "testsupport/test_support.h"
 
 namespace {
@@ -152,15 +155,15 @@ TEST_F(LogStoreTest, LongTextsAreCutTo255AndShortBuffersAreFilledToTheirEnd) {
   EXPECT_EQ(std::u16string(small), u"xxxxx");
 }
 
-TEST(LogStoreClosed, WithoutAVolumeWritesFailQuietlyAndCountAdvances) {
+TEST(LogStoreClosed, WithoutAVolumeWritesFailAndAreNotCounted) {
   testsupport::TempDir dir;
   const std::u16string missing = testsupport::ToU16(dir.File("no-such-folder/HalvexDB.cdb"));
   CLog log;
   EXPECT_EQ(log.Open(missing.c_str()), 0);
   EXPECT_EQ(log.GetCount(), 0u);
   log.SetLimit(50);
-  log.Add(u"2009-02-03 04:05:06", 101, u"Start program");
-  EXPECT_EQ(log.GetCount(), 1u) << "a failed write still advances the count";
+  EXPECT_FALSE(log.Add(u"2009-02-03 04:05:06", 101, u"Start program"));
+  EXPECT_EQ(log.GetCount(), 0u) << "a write that did not happen is not counted";
   char16_t text[16] = u"untouched";
   EXPECT_FALSE(log.ReadText(0, text, 16));
   EXPECT_EQ(std::u16string(text), u"untouched");
@@ -172,9 +175,46 @@ TEST(LogStoreClosed, VolumeWithoutLogDatabaseNeverDeletes) {
   CLog log;
   ASSERT_EQ(log.Open(path.c_str()), 0);
   log.SetLimit(1);
-  log.Add(u"2009-02-03 04:05:06", 101, u"a");
-  log.Add(u"2009-02-03 04:05:07", 101, u"b");
-  EXPECT_EQ(log.GetCount(), 2u) << "no eviction without a database";
+  EXPECT_FALSE(log.Add(u"2009-02-03 04:05:06", 101, u"a"));
+  EXPECT_FALSE(log.Add(u"2009-02-03 04:05:07", 101, u"b"));
+  EXPECT_EQ(log.GetCount(), 0u) << "nothing written, nothing counted";
+  EXPECT_EQ(logtest::EndMarkPosition(path), -1) << "and no log database made";
+}
+
+}  // namespace
+
+namespace {
+
+// Writes the log while a large script is appended to the same volume: each
+// write lands while the import is still running (the import leaves the
+// store free between its batches), and every write that reports success is
+// there.
+TEST(LogStoreBesideAnImport, WritesLandWhileTheImportRuns) {
+  testsupport::TempDir dir;
+  const std::u16string path = testsupport::ToU16(dir.File("HalvexDB.cdb"));
+  ASSERT_TRUE(logtest::MakeLogVolume(path));
+  const std::string script = dir.File("bulk.scrt");
+  const long total = 60000;
+  ASSERT_TRUE(logtest::WriteBulkScript(script, total));
+  CLog log;
+  ASSERT_EQ(log.Open(path.c_str()), 0);
+  ASSERT_EQ(log.SetLimit(500), 0);
+
+  std::atomic<long> appended{-2};
+  std::thread import([&] { appended = virusdb::AppendDefinitionsAt(path, testsupport::ToU16(script), 0x5A); });
+  int written = 0, written_midway = 0;
+  while (appended == -2 && written < 400) {
+    const long before = virusdb::CountSignatures(path);
+    if (before <= 0) continue;
+    ASSERT_TRUE(log.Add(StampFor(written).c_str(), 103, TextFor(written).c_str())) << written;
+    ++written;
+    if (virusdb::CountSignatures(path) < total) ++written_midway;
+  }
+  import.join();
+  EXPECT_EQ(appended, total);
+  EXPECT_GT(written_midway, 0) << "no log write got in before the import ended";
+  EXPECT_EQ(log.GetCount(), static_cast<uint32_t>(written));
+  EXPECT_EQ(logtest::EndMarkPosition(path), written);
 }
 
 }  // namespace

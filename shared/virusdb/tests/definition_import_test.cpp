@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/cedb/cedb.h"
 #include "shared/text/utf.h"
 #include "shared/virusdb/store_schema.h"
@@ -160,13 +163,63 @@ TEST(AppendDefinitions, AddsRecordsAndDeletesTheScript) {
   EXPECT_TRUE(db.LookUp(2, 2, name));
 }
 
-TEST(AppendDefinitions, WithoutAVolumeWritesNothingAndStillDeletesTheScript) {
+TEST(AppendDefinitions, WithoutAStoreFailsAndKeepsTheScript) {
   Store s;
   const std::string update = s.dir.File("0002.scrt");
   ASSERT_TRUE(WriteScript(update, {{2, 2, u"Two"}}));
   EXPECT_EQ(virusdb::AppendDefinitionsAt(ToU16(s.volume), ToU16(update), virusdbtest::kMask), -1);
-  EXPECT_EQ(testsupport::FileSize(update), -1);
+  EXPECT_GT(testsupport::FileSize(update), 0) << "kept for another try";
   EXPECT_EQ(testsupport::FileSize(s.volume), -1);  // not created by the append
+
+  // Once the store is there, the same script goes in and is deleted.
+  ASSERT_EQ(s.Build({{1, 1, u"One"}}), kStoreBuilt);
+  EXPECT_EQ(virusdb::AppendDefinitionsAt(ToU16(s.volume), ToU16(update), virusdbtest::kMask), 1);
+  EXPECT_EQ(testsupport::FileSize(update), -1);
+}
+
+TEST(AppendDefinitions, RecordsTheStoreHoldsAreNotAddedAgain) {
+  Store s;
+  ASSERT_EQ(s.Build({{1, 1, u"One"}, {2, 2, u"Two"}}), kStoreBuilt);
+  const std::string update = s.dir.File("0003.scrt");
+  // Same key and check with another name, same key with another check, and
+  // an exact copy of a held record.
+  ASSERT_TRUE(WriteScript(update, {{1, 1, u"One renamed"}, {2, 3, u"Two"}, {2, 2, u"Two"}, {4, 4, u"Four"},
+                                   {4, 4, u"Four"}}));
+  EXPECT_EQ(virusdb::AppendDefinitionsAt(ToU16(s.volume), ToU16(update), virusdbtest::kMask), 3);
+  EXPECT_EQ(Signatures(s).size(), 5u);
+}
+
+// Two appends at once into one store (as two Communication processes
+// would run them): both finish, neither loses a record.
+TEST(AppendDefinitions, TwoAppendsAtOnceBothFinish) {
+  Store s;
+  ASSERT_EQ(s.Build({{1, 1, u"One"}}), kStoreBuilt);
+  const long each = 30000;
+  std::vector<DefinitionRecord> first, second;
+  for (long i = 0; i < each; ++i) {
+    first.push_back({static_cast<uint32_t>(0x20000000 + i), static_cast<uint16_t>(i), u"First.Bulk"});
+    second.push_back({static_cast<uint32_t>(0x30000000 + i), static_cast<uint16_t>(i), u"Second.Bulk"});
+  }
+  const std::string a = s.dir.File("a.scrt"), b = s.dir.File("b.scrt"), b_again = s.dir.File("b-again.scrt");
+  ASSERT_TRUE(WriteScript(a, first));
+  ASSERT_TRUE(WriteScript(b, second));
+  ASSERT_TRUE(WriteScript(b_again, second));
+  long results[3] = {-2, -2, -2};
+  {
+    std::thread one([&] { results[0] = virusdb::AppendDefinitionsAt(ToU16(s.volume), ToU16(a), virusdbtest::kMask); });
+    std::thread two([&] { results[1] = virusdb::AppendDefinitionsAt(ToU16(s.volume), ToU16(b), virusdbtest::kMask); });
+    std::thread three(
+        [&] { results[2] = virusdb::AppendDefinitionsAt(ToU16(s.volume), ToU16(b_again), virusdbtest::kMask); });
+    one.join();
+    two.join();
+    three.join();
+  }
+  EXPECT_EQ(results[0], each);
+  EXPECT_EQ(results[1] + results[2], each) << "the same script twice at once adds its records once";
+  EXPECT_GE(results[1], 0);
+  EXPECT_GE(results[2], 0);
+  for (const std::string& script : {a, b, b_again}) EXPECT_EQ(testsupport::FileSize(script), -1) << script;
+  EXPECT_EQ(Signatures(s).size(), static_cast<size_t>(1 + 2 * each));
 }
 
 TEST(AppendDefinitions, MissingScriptAddsNothing) {
@@ -186,13 +239,15 @@ int ChildAppend(const std::string& volume, const std::string& script, const std:
 
 namespace {
 
-// An import killed at any moment keeps either none or all of its script.
-TEST(AppendDefinitions, KilledImportKeepsNoneOrAllOfItsScript) {
-  Store s;
-  ASSERT_EQ(s.Build({{1, 1, u"One"}}), kStoreBuilt);
+// An import killed at any moment keeps its script, and running the script
+// again then leaves every record in the store exactly once.
+TEST(AppendDefinitions, KilledImportKeepsItsScriptAndARerunCompletesIt) {
   std::vector<DefinitionRecord> records;
   for (uint32_t i = 0; i < 60000; ++i) records.push_back({0x10000 + i, static_cast<uint16_t>(i), u"Bulk.Record"});
-  for (int delay_ms : {0, 30, 150}) {
+  for (int delay_ms : {0, 40, 300}) {
+    SCOPED_TRACE(testing::Message() << "killed after " << delay_ms << " ms");
+    Store s;
+    ASSERT_EQ(s.Build({{1, 1, u"One"}}), kStoreBuilt);
     const std::string update = s.dir.File("bulk.scrt");
     const std::string marker = s.dir.File("started");
     ASSERT_TRUE(WriteScript(update, records));
@@ -202,10 +257,20 @@ TEST(AppendDefinitions, KilledImportKeepsNoneOrAllOfItsScript) {
     testsupport::SleepMs(delay_ms);
     child.Kill();
     child.Wait();
-    testsupport::WriteFile(marker, "");
-    const size_t count = Signatures(s).size();
-    EXPECT_TRUE(count == 1 || count == 1 + records.size()) << "after " << delay_ms << " ms: " << count;
-    if (count > 1) break;  // the store now holds the bulk records; later rounds would only add more
+    const size_t after_kill = Signatures(s).size();
+    EXPECT_LE(after_kill, 1 + records.size());
+    if (testsupport::FileSize(update) > 0) {
+      EXPECT_EQ(virusdb::AppendDefinitionsAt(ToU16(s.volume), ToU16(update), virusdbtest::kMask),
+                static_cast<long>(1 + records.size() - after_kill));
+    } else {
+      EXPECT_EQ(after_kill, 1 + records.size()) << "the script goes only once all of it is in";
+    }
+    const auto rows = Signatures(s);
+    ASSERT_EQ(rows.size(), 1 + records.size());
+    std::vector<uint32_t> keys;
+    for (const Row& row : rows) keys.push_back(row.number);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "a key twice";
   }
 }
 

@@ -67,7 +67,7 @@ TEST(DefinitionStoreOnDevice, BuildOpenAndScanFromTheProgramFolder) {
   const std::u16string download = folder + u"HalvexVirusDb\\0001.scrt";
   CreateDirectoryW(AsWide((folder + u"HalvexVirusDb").c_str()), nullptr);
   ASSERT_TRUE(WriteScript(download, {{clean_sig.key, clean_sig.check, u"Halvex.Sample.Appended"}}));
-  AppendDefinitions(AsWide(download.c_str()));
+  EXPECT_TRUE(AppendDefinitions(AsWide(download.c_str())));
   EXPECT_FALSE(halvex::FileExistsU16(download.c_str()));
   bool seen = false;
   for (int i = 0; i < 100 && !seen; ++i) {
