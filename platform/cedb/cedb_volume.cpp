@@ -84,12 +84,17 @@ long long FileSize(const char16_t* path) {
   return ec ? -1 : static_cast<long long>(size);
 }
 
-// A lock held by another mount is retried every millisecond for at least
-// kBusyTimeoutMs. Writers hold the store only briefly (an import leaves it
-// free between its batches), and retrying that often lets a waiting writer
-// in at the first gap.
+// A lock held by another mount is retried every millisecond for up to
+// kBusyTimeoutMs, measured on the clock (a sleep of one millisecond may take
+// longer). Writers hold the store only briefly (an import leaves it free
+// between its batches), and retrying that often lets a waiting writer in at
+// the first gap. A wait runs on the calling thread, which keeps its start.
+thread_local uint64_t g_busy_since_ms = 0;
+
 int RetryBusyLock(void*, int attempts) {
-  if (attempts >= kBusyTimeoutMs) return 0;
+  const uint64_t now = NowMilliseconds();
+  if (attempts == 0) g_busy_since_ms = now;
+  if (now - g_busy_since_ms >= static_cast<uint64_t>(kBusyTimeoutMs)) return 0;
   sqlite3_sleep(1);
   return 1;
 }

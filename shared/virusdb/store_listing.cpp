@@ -6,6 +6,8 @@
 namespace virusdb {
 namespace {
 
+constexpr uint32_t kListingWindowMs = 250;
+
 bool ReadSignature(CEHANDLE db, DefinitionRecord* record) {
   uint8_t* buffer = nullptr;
   uint16_t count = 0;
@@ -44,6 +46,9 @@ long long CountSignatures(const std::u16string& volume_path) {
 bool ForEachSignature(const std::u16string& volume_path, const std::function<void(const DefinitionRecord&)>& visit) {
   CEGUID volume = {};
   if (!CeMountDBVolEx(&volume, volume_path.c_str(), nullptr, CEDB_OPEN_EXISTING)) return false;
+  // The walk shares one read transaction per window instead of taking the
+  // file's locks again for every step and every read.
+  CeSetReadWindow(&volume, kListingWindowMs);
   CEHANDLE session = CeCreateSession(&volume);
   CEHANDLE db = OpenSortedDatabase(session, &volume, kSignatureDatabase, kPropKey);
   const bool found = db != CE_INVALID_HANDLE;

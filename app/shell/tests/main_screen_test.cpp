@@ -83,6 +83,23 @@ void SaveCapture(const Capture& c, const wchar_t* name) {
   fclose(file);
 }
 
+// Pumps messages until the condition holds, for at most five seconds: a
+// display change and the repaints it causes take longer on a loaded machine.
+template <typename Condition>
+bool PumpUntil(Condition condition) {
+  for (int waited = 0; waited < 5000; waited += 50) {
+    if (condition()) return true;
+    PumpMessages(50);
+  }
+  return condition();
+}
+
+// Paints the main screen and its buttons now, so a capture shows them.
+void RedrawNow() {
+  RedrawWindow(g_shell.mainScreen, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpMessages(100);
+}
+
 bool SetScreen(int width, int height) {
   DEVMODEW mode = {};
   mode.dmSize = sizeof mode;
@@ -90,8 +107,7 @@ bool SetScreen(int width, int height) {
   mode.dmPelsHeight = height;
   mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
   if (ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) != DISP_CHANGE_SUCCESSFUL) return false;
-  PumpMessages(300);
-  return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height;
+  return PumpUntil([&] { return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height; });
 }
 
 RECT ButtonRect(UINT id) {
@@ -176,6 +192,7 @@ class MainScreenTest : public ::testing::Test {
     ASSERT_TRUE(shell_->started());
     SetForegroundWindow(shell_->window());
     PumpMessages(300);
+    RedrawNow();
   }
   void TearDown() override {
     shell_.reset();
@@ -185,7 +202,12 @@ class MainScreenTest : public ::testing::Test {
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     ASSERT_TRUE(SetScreen(h, w)) << "the desktop turns to " << h << "x" << w;
     SendMessageW(shell_->window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(h, w));
-    PumpMessages(300);
+    PumpUntil([h] {
+      RECT r = {};
+      GetWindowRect(g_shell.mainScreen, &r);
+      return r.right - r.left == h;
+    });
+    RedrawNow();
   }
   void ExpectDrawn(const Capture& c) {
     const int w = c.width, h = c.height;
@@ -256,6 +278,7 @@ TEST_F(MainScreenTest, DisabledScanButtonShowsTheDisabledPicture) {
   const int green_before = CaptureScreen().Count(scan.left, scan.top, scan.right, scan.bottom, kGreenish);
   DisableCommands();  // as while Communication runs
   PumpMessages(300);
+  RedrawNow();
   const int green_after = CaptureScreen().Count(scan.left, scan.top, scan.right, scan.bottom, kGreenish);
   EXPECT_GT(green_before, 50);
   EXPECT_LT(green_after, green_before / 4) << "grey, not green";
