@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "app/scanning/results/detection_actions.h"
@@ -83,11 +85,14 @@ TEST_F(MainWindowTest, UpdateSucceededOnFirstRunRecordsSuccessAndScansTheWholeDe
   SYSTEMTIME now;
   GetLocalTime(&now);
   Send(WM_USER + 5, 1, 1);
-  const auto records = NewestLogRecords(3);
-  ASSERT_GE(records.size(), 3u);
-  EXPECT_EQ(records[0], "103 Virus scan") << "the first update is followed by a scan";
-  EXPECT_EQ(records[1], "111 Updating succeeded");
-  EXPECT_EQ(records[2], "123 Downloading succeeded");
+  // Newest first; the scan thread may already have logged detections above
+  // the scan's own record.
+  const auto records = NewestLogRecords(20);
+  const auto scan = std::find(records.begin(), records.end(), "103 Virus scan");
+  ASSERT_NE(scan, records.end()) << "the first update is followed by a scan";
+  ASSERT_GE(records.end() - scan, 3);
+  EXPECT_EQ(scan[1], "111 Updating succeeded");
+  EXPECT_EQ(scan[2], "123 Downloading succeeded");
   EXPECT_FALSE(g_shell.outOfDate);
   EXPECT_FALSE(g_shell.firstRun);
   EXPECT_TRUE(g_shell.scanRunning);
