@@ -42,7 +42,8 @@ def deliver(device_dir, number, text, name=None):
     args = ["--from", number] + (["--name", name] if name else []) + [text]
     code, out = dev.run_capture(device_dir, "\\Windows\\inbox.exe", args)
     if code != 0:
-        raise dev.DeviceError(f"inbox.exe failed (exit code {code}; see logs/inbox.exe.log)")
+        said = out.strip().replace("\n", "; ")
+        raise dev.DeviceError(f"inbox.exe failed (exit code {code}): {said}")
     return out.strip()
 
 

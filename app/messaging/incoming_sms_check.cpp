@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "SMSModule/SetupHalvexSMSF/HalvexSMSF/sms_handoff.h"
+#include "shared/messages/sms_handoff.h"
 #include "shared/virusdb/shared_store_lock.h"
 #include "shared/virusdb/virus_db.h"
 

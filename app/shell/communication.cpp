@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "app/shell/menu_bar.h"
+#include "app/shell/service_commands.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/shell_state.h"
 #include "resources/halvex_rc_ids.h"

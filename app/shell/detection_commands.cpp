@@ -28,6 +28,15 @@ std::wstring TemporaryFolder() {
 
 }  // namespace
 
+HWND CDetectionListView::window() const { return Scan().view.window(); }
+void CDetectionListView::Close() { CloseDetections(); }
+void CDetectionListView::Discard() { Scan().view.Destroy(); }
+
+CDetectionListView& TheDetectionListView() {
+  static CDetectionListView view;
+  return view;
+}
+
 bool ShowDetectionView(uint32_t count) {
   ScanSession& session = Scan();
   if (!session.view.Create(g_shell.mainWindow, g_shell.resources, GetSystemMetrics(SM_CXSCREEN), FullScreenHeight(),

@@ -7,6 +7,19 @@
 
 #include <cstdint>
 
+#include "app/shell/view_registry.h"
+
+// The detection list among the secondary views: the scan session's
+// CDetectionView, closed with CloseDetections, its list taking the focus.
+class CDetectionListView : public SecondaryView {
+ public:
+  HWND window() const override;
+  void Close() override;
+  void Discard() override;
+  HWND FocusTarget() const override { return window(); }
+};
+CDetectionListView& TheDetectionListView();
+
 // ShowDetections with count rows, menu bar 113 and the main screen hidden;
 // false when the list control cannot be made.
 bool ShowDetectionView(uint32_t count);

@@ -2,14 +2,14 @@
 
 #include <commctrl.h>
 
-#include "app/shell/command_table.h"
+#include "app/shell/command_router.h"
 #include "app/shell/drawing.h"
 #include "app/shell/main_screen_art.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/shell_state.h"
-#include "app/shell/views.h"
 #include "resources/halvex_rc_ids.h"
+#include "shared/ui/view_dialog.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void InitialiseDrawing(HWND screen) {
   ShowWindow(GetDlgItem(screen, IDC_PAUSE_BUTTON), SW_HIDE);
   ShowWindow(GetDlgItem(screen, IDC_RESUME_BUTTON), SW_HIDE);
   g_scan_button_enabled = true;
-  ApplyScreenCommandState(screen);
+  if (g_shell.commandsDisabled) EnableServiceButtons(screen, false);
 }
 
 INT_PTR OnInitDialog(HWND screen, WPARAM, LPARAM) {
@@ -50,7 +50,7 @@ INT_PTR OnActivate(HWND screen, WPARAM wparam, LPARAM) {
 }
 
 INT_PTR OnCommand(HWND screen, WPARAM wparam, LPARAM lparam) {
-  RouteCommand(screen, wparam, lparam);
+  RouteToCommands(screen, wparam, lparam);
   return TRUE;
 }
 
@@ -109,10 +109,24 @@ void InvalidateErase(HWND window, int left, int top, int right, int bottom) {
 }  // namespace
 
 HWND CreateMainScreen(HWND main_window) {
-  return CreateViewDialog(IDD_MAIN_SCREEN, main_window, MainScreenProc, 0);
+  return CreateViewDialog(g_shell.resources, IDD_MAIN_SCREEN, main_window, MainScreenProc, 0);
 }
 
 void SetScanButtonEnabled(bool enabled) { g_scan_button_enabled = enabled; }
+
+void EnableServiceButtons(HWND screen, bool enable) {
+  if (!screen) return;
+  if (HWND button = GetDlgItem(screen, IDC_SCAN_BUTTON)) {
+    SetScanButtonEnabled(enable);
+    EnableWindow(button, enable);
+    SendMessageW(button, BM_SETSTATE, 1, 0);
+    SendMessageW(button, BM_SETSTATE, 0, 0);
+  }
+  if (HWND update = GetDlgItem(screen, IDC_UPDATE_BUTTON)) {
+    EnableWindow(update, enable && !g_shell.scanRunning);
+    InvalidateRect(update, nullptr, TRUE);
+  }
+}
 bool ScanButtonEnabled() { return g_scan_button_enabled; }
 
 void RefreshMainScreenAfterUpdate() {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/shell/drawn_texts.h"
+#include "shared/ui/drawn_texts.h"
 
 // Creates the main screen as a child of the main window; null when the
 // dialog cannot be made (its initialisation fails without a menu bar).
@@ -16,13 +16,17 @@ HWND CreateMainScreen(HWND main_window);
 void SetScanButtonEnabled(bool enabled);
 bool ScanButtonEnabled();
 
+// Enables or disables the scan button (noted for its drawing and repainted)
+// and the update button (which stays disabled while a job runs).
+void EnableServiceButtons(HWND screen, bool enable);
+
 // Reloads the idle labels, repaints the status box and the scan button.
 void RefreshMainScreenAfterUpdate();
 
 // Invalidates, erases and updates the status box and button area.
 void RepaintStatus();
 // Marks the status box and button area for painting without waiting for
-// it; safe from any thread (the scan thread's repaints).
+// it (the scan job's progress messages).
 void InvalidateStatus();
 // Invalidates the protection row of the status box.
 void InvalidateProtectionStatus();

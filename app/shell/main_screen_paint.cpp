@@ -3,12 +3,12 @@
 #include <cwchar>
 
 #include "app/shell/drawing.h"
-#include "app/shell/drawn_texts.h"
+#include "shared/ui/drawn_texts.h"
 #include "app/shell/main_screen.h"
 #include "app/shell/main_screen_art.h"
 #include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"
-#include "app/shell/text_fit.h"
+#include "shared/ui/text_fit.h"
 
 namespace {
 

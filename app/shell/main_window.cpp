@@ -7,14 +7,17 @@
 #include "app/shell/main_screen.h"
 #include "app/shell/main_window_steps.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/service_commands.h"
 #include "app/shell/detection_commands.h"
 #include "app/shell/scan_commands.h"
 #include "app/shell/scan_completion.h"
 #include "app/shell/scan_session.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/views.h"
 #include "app/shell/shutdown.h"
 #include "app/shell/tray.h"
+#include "app/shell/view_registry.h"
 #include "platform/aygshell/aygshell.h"
 #include "shared/text/utf.h"
 
@@ -97,11 +100,20 @@ LRESULT OnFeedbackFailed(HWND, WPARAM, LPARAM) {
   return 0;
 }
 
+// The first open view that takes the focus, else the main screen.
 LRESULT OnFocusCurrentView(HWND, WPARAM, LPARAM) {
-  if (HWND detections = Scan().view.window())
-    SetFocus(detections);
-  else if (g_shell.mainScreen)
-    SetFocus(g_shell.mainScreen);
+  for (SecondaryView* view : SecondaryViews())
+    if (HWND target = view->window() ? view->FocusTarget() : nullptr) {
+      SetFocus(target);
+      return 0;
+    }
+  if (g_shell.mainScreen) SetFocus(g_shell.mainScreen);
+  return 0;
+}
+
+LRESULT OnScanProgress(HWND, WPARAM, LPARAM) {
+  Scan().host.ProgressTaken();
+  InvalidateStatus();
   return 0;
 }
 
@@ -138,6 +150,7 @@ const WindowHandler kMainWindowHandlers[] = {
     {WM_SIZE, OnSize},
     {WM_NOTIFY, OnDetectionNotify},
     {WM_SCAN_COMPLETE, OnScanComplete},
+    {WM_SCAN_PROGRESS, OnScanProgress},
     {WM_TRAY_CALLBACK, OnTray},
     {WM_UPDATE_CANCELLED, OnUpdateCancelled},
     {WM_UPDATE_SUCCEEDED, OnUpdateSucceeded},
@@ -157,22 +170,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
   for (const WindowHandler& handler : kMainWindowHandlers)
     if (handler.message == message) return handler.handle(window, wparam, lparam);
   return DefWindowProcW(window, message, wparam, lparam);
-}
-
-void LayOutViews(WPARAM size_kind) {
-  if (size_kind == SIZE_MINIMIZED && g_shell.mainWindow) ShowWindow(g_shell.mainWindow, SW_HIDE);
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = FullScreenHeight();
-  if (g_shell.mainWindow && size_kind != SIZE_MINIMIZED) {
-    RECT placed;
-    GetWindowRect(g_shell.mainWindow, &placed);
-    if (placed.right - placed.left != width || placed.bottom - placed.top != height)
-      MoveWindow(g_shell.mainWindow, 0, 0, width, height, TRUE);
-  }
-  HWND views[] = {g_shell.mainScreen, g_shell.summaryView, Scan().view.window()};
-  for (HWND view : views)
-    if (view) MoveWindow(view, 0, 0, width, height, TRUE);
-  if (g_shell.menuBar) MoveWindow(g_shell.menuBar, 0, height, width, MenuBarHeight(), TRUE);
 }
 
 void RecordUpdateSuccess() {

@@ -6,9 +6,5 @@
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// Moves the main screen and the open views over the screen above the menu
-// bar (WM_SIZE of the main window).
-void LayOutViews(WPARAM size_kind);
-
 // The definitions-due time of a successful update: now + 7 days.
 void RecordUpdateSuccess();

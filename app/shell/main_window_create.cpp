@@ -7,6 +7,7 @@
 #include "app/shell/communication.h"
 #include "app/shell/main_window_steps.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/service_commands.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_commands.h"

@@ -1,31 +1,20 @@
-// The shell's soft-key menu bar and the commands it disables while
-// Communication runs.
+// The shell's one soft-key menu bar, made from HalvexRcDll's menus.
 #pragma once
 
 #include <windows.h>
 
-// A menu bar for window from menu resource id of the resource library, or
-// null.
+#include "shared/ui/soft_keys.h"
+
+// A menu bar for window from menu resource id of HalvexRcDll, or null (the
+// UI kit's CreateMenuBar, RightMenu and ReplaceMenuItem come with this).
 HWND CreateMenuBar(HWND window, UINT menu_id);
 
 // Replaces the current menu bar with menu bar menu_id made for window;
 // false when it could not be made (the old one is gone either way).
 bool ReplaceCurrentMenuBar(HWND window, UINT menu_id);
 
-// The popup menu of the menu bar's right soft key (button index 1).
-HMENU RightMenu(HWND menu_bar);
 
-// Puts an item new_id with text before old_id in RightMenu, then deletes
-// old_id.
-void ReplaceMenuItem(HWND menu_bar, UINT old_id, UINT new_id, const wchar_t* text);
-
-// Disables the scan and update buttons, the four service menu items and a
-// left soft key that gives one of them (before Communication starts). They
-// stay disabled, also on menu bars made meanwhile, until EnableCommands.
-void DisableCommands();
-// Re-reads the version texts, refreshes the main screen and enables what
-// DisableCommands disabled.
-void EnableCommands();
-// Disables the main screen's buttons again while DisableCommands holds (for
-// a main screen made or reset meanwhile).
-void ApplyScreenCommandState(HWND screen);
+// Enables or disables the four service items of the current menu bar's
+// right menu and its left soft key when that gives one of them. A menu bar
+// made while DisableCommands holds comes up with them disabled.
+void EnableServiceMenuItems(bool enable);

@@ -1,14 +1,11 @@
-// Texts of the resource library.
+// Texts of HalvexPPC's resource library (the UI kit's ResourceString with
+// HalvexRcDll).
 #pragma once
 
 #include <windows.h>
 
-#include <cstdarg>
+#include "shared/ui/resource_text.h"
 
-// The read-only text of a string resource (empty when missing); valid while
-// the resource library is loaded.
+// The read-only text of a string resource of HalvexRcDll (empty when
+// missing); valid while the library is loaded.
 const wchar_t* ResString(UINT id);
-
-// Formats a template with FormatMessage (%1, %2, ... inserts); returns the
-// units written (0 on failure, with an empty buffer).
-int FormatString(wchar_t* buffer, DWORD units, const wchar_t* format_template, ...);

@@ -9,7 +9,7 @@
 #include "app/shell/scan_session.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
-#include "app/shell/summary_view.h"
+#include "app/shell/views.h"
 #include "platform/aygshell/aygshell.h"
 #include "resources/halvex_rc_ids.h"
 
@@ -42,8 +42,7 @@ void RedrawScanButton() {
 
 // The last job's outcome view and data go when a new job starts.
 void DiscardLastJob() {
-  if (g_shell.summaryView) CloseSummaryView();
-  if (Scan().view.window()) CloseDetections();
+  CloseEveryView();
   FreeFinishedJob();
 }
 
@@ -88,6 +87,7 @@ bool StartScanJob() {
   WriteLogOperation(kLogVirusScan);
   session.sms = std::make_unique<CSMS>();
   if (!session.sms->Open()) session.sms.reset();
+  session.host.Attach(g_shell.mainWindow);
   session.job = std::make_unique<CScanJob>(session.host, SharedVirusDB(), SharedStoreLock(), session.detections);
   g_shell.scanRunning = true;
   if (!session.job->Start(SetupFromSettings())) {

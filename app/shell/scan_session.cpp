@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include "app/log/write_log.h"
-#include "app/shell/main_screen.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/shell_state.h"
 #include "resources/halvex_rc_ids.h"
@@ -26,9 +25,11 @@ void CMainWindowScanHost::Log(int code, const std::wstring& text) { WriteLog(cod
 
 std::wstring CMainWindowScanHost::String(UINT id) { return ResString(id); }
 
-// Called on the scan thread: only marks the status box for painting, so the
-// thread never waits for the UI thread here.
-void CMainWindowScanHost::ProgressChanged() { InvalidateStatus(); }
+// Called on the scan thread: posts (never sends), so the thread never waits
+// for the UI thread here, and posts only when no progress message waits.
+void CMainWindowScanHost::ProgressChanged() {
+  if (window_ && !progress_posted_.exchange(true)) PostMessageW(window_, WM_SCAN_PROGRESS, 0, 0);
+}
 
 void CMainWindowScanHost::ListMessages(std::vector<StoredMessage>* messages) {
   CSMS* sms = Scan().sms.get();
@@ -46,8 +47,7 @@ void CMainWindowScanHost::ReleaseMessage(uintptr_t handle) {
 void CMainWindowScanHost::StoreLastScan(const std::wstring& text) { last_scan_ = text; }
 
 void CMainWindowScanHost::Completed(ScanSummary* summary) {
-  HWND main = g_shell.mainWindow;
-  const LRESULT taken = main ? SendMessageW(main, WM_SCAN_COMPLETE, reinterpret_cast<WPARAM>(summary), 0) : 0;
+  const LRESULT taken = window_ ? SendMessageW(window_, WM_SCAN_COMPLETE, reinterpret_cast<WPARAM>(summary), 0) : 0;
   if (!taken) delete summary;  // the window was gone
 }
 

@@ -16,11 +16,22 @@
 #include "app/scanning/results/detection_actions.h"
 #include "app/scanning/results/detection_view.h"
 
+// Posted to the main window when the running job's progress changed; at
+// most one is waiting at a time.
+constexpr UINT WM_SCAN_PROGRESS = WM_USER + 20;
+
 // The main window's ScanJobHost: the shared log, the resource library's
-// strings, repaints of the main screen's status box, the device's message
-// store, and the completion message sent to the main window.
+// strings, the device's message store, and the progress and completion
+// messages to the main window. The scan thread touches no window: it posts
+// the progress and sends the completion to the window it was given.
 class CMainWindowScanHost : public ScanJobHost {
  public:
+  // The window the job's messages go to (set on the UI thread before the
+  // job starts).
+  void Attach(HWND main_window) { window_ = main_window; }
+  // The UI thread took the progress message; the next change posts again.
+  void ProgressTaken() { progress_posted_ = false; }
+
   void Log(int code, const std::wstring& text) override;
   std::wstring String(UINT id) override;
   void ProgressChanged() override;
@@ -34,6 +45,8 @@ class CMainWindowScanHost : public ScanJobHost {
   const std::wstring& lastScan() const { return last_scan_; }
 
  private:
+  HWND window_ = nullptr;
+  std::atomic<bool> progress_posted_{false};
   std::wstring last_scan_;
 };
 

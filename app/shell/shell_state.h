@@ -34,7 +34,6 @@ struct ShellState {
   HWND mainWindow = nullptr;
   HWND mainScreen = nullptr;
   HWND menuBar = nullptr;  // the one soft-key menu bar
-  HWND summaryView = nullptr;  // the scan summary (dialog 109)
   HICON protectionOnIcon = nullptr;
   HICON protectionOffIcon = nullptr;
   HBITMAP backgroundStrip = nullptr;

@@ -2,7 +2,7 @@
 
 #include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"
-#include "app/shell/summary_view.h"
+#include "app/shell/views.h"
 #include "app/shell/tray.h"
 
 namespace {
@@ -53,7 +53,7 @@ void RunShutdownSequence() {
   DestroyProtectionIcons();
   DeleteBackground();
   EndScanJob();
-  DiscardSummaryView();
+  DiscardEveryView();
   StopScheduleTimer();
   FreeResourceLibrary();
   DestroyMainWindow();

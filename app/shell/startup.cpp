@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "app/shell/command_router.h"
+#include "app/shell/command_table.h"
 #include "app/shell/communication.h"
 #include "app/shell/drawing.h"
 #include "app/shell/foreground_message_box.h"
@@ -10,6 +12,7 @@
 #include "app/shell/resource_text.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/views.h"
 #include "platform/aygshell/aygshell.h"
 #include "platform/clock/device_clock.h"
 #include "resources/halvex_rc_ids.h"
@@ -82,6 +85,7 @@ HWND CreateMainWindow() {
 bool StartShell(HINSTANCE instance, const wchar_t* resource_library, int* exit_code) {
   g_shell = ShellState{};
   g_shell.instance = instance;
+  SetCommandRouter(RouteCommand);
   *exit_code = 0;
   InitialiseCommonControls();
   if (!LoadResourceLibrary(resource_library)) return false;

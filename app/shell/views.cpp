@@ -1,26 +1,31 @@
 #include "app/shell/views.h"
 
-#include "app/shell/detection_commands.h"
-#include "app/shell/main_window.h"
 #include "app/shell/menu_bar.h"
-#include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"
-#include "app/shell/summary_view.h"
+#include "app/shell/view_registry.h"
+#include "platform/aygshell/aygshell.h"
 #include "resources/halvex_rc_ids.h"
 
-HWND CreateViewDialog(UINT template_id, HWND owner, DLGPROC procedure, LPARAM param) {
-  HRSRC found = FindResourceW(g_shell.resources, MAKEINTRESOURCEW(template_id), MAKEINTRESOURCEW(5));  // RT_DIALOG
-  HGLOBAL loaded = found ? LoadResource(g_shell.resources, found) : nullptr;
-  const void* dialog_template = loaded ? LockResource(loaded) : nullptr;
-  if (!dialog_template) return nullptr;
-  return CreateDialogIndirectParamW(g_shell.resources, static_cast<LPCDLGTEMPLATEW>(dialog_template), owner, procedure,
-                                    param);
+void LayOutViews(WPARAM size_kind) {
+  if (size_kind == SIZE_MINIMIZED && g_shell.mainWindow) ShowWindow(g_shell.mainWindow, SW_HIDE);
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = FullScreenHeight();
+  if (g_shell.mainWindow && size_kind != SIZE_MINIMIZED) {
+    RECT placed;
+    GetWindowRect(g_shell.mainWindow, &placed);
+    if (placed.right - placed.left != width || placed.bottom - placed.top != height)
+      MoveWindow(g_shell.mainWindow, 0, 0, width, height, TRUE);
+  }
+  if (g_shell.mainScreen) MoveWindow(g_shell.mainScreen, 0, 0, width, height, TRUE);
+  for (SecondaryView* view : SecondaryViews())
+    if (HWND window = view->window()) MoveWindow(window, 0, 0, width, height, TRUE);
+  if (g_shell.menuBar) MoveWindow(g_shell.menuBar, 0, height, width, MenuBarHeight(), TRUE);
 }
 
-HWND OpenView(UINT template_id, DLGPROC procedure, HWND* slot) {
-  *slot = CreateViewDialog(template_id, g_shell.mainWindow, procedure, 0);
+HWND OpenView(UINT template_id, DLGPROC procedure, LPARAM view) {
+  HWND window = CreateViewDialog(g_shell.resources, template_id, g_shell.mainWindow, procedure, view);
   CoverMainScreen();
-  return *slot;
+  return window;
 }
 
 void CoverMainScreen() {
@@ -34,25 +39,19 @@ bool ReturnToMainScreen() {
   return made;
 }
 
-namespace {
-
-struct OpenViewCheck {
-  bool (*isOpen)();
-  void (*close)();
-};
-
-// In the order they are looked for; only the first open one is closed.
-const OpenViewCheck kSecondaryViews[] = {
-    {[] { return g_shell.summaryView != nullptr; }, CloseSummaryView},
-    {[] { return Scan().view.window() != nullptr; }, CloseDetections},
-};
-
-}  // namespace
-
 void CloseSecondaryView() {
-  for (const OpenViewCheck& view : kSecondaryViews)
-    if (view.isOpen()) {
-      view.close();
+  for (SecondaryView* view : SecondaryViews())
+    if (view->window()) {
+      view->Close();
       return;
     }
+}
+
+void CloseEveryView() {
+  for (SecondaryView* view : SecondaryViews())
+    if (view->window()) view->Close();
+}
+
+void DiscardEveryView() {
+  for (SecondaryView* view : SecondaryViews()) view->Discard();
 }

@@ -4,15 +4,19 @@
 
 #include <windows.h>
 
-// The modeless dialog of template_id of the resource library, owned by
-// owner; null when the template is missing or the dialog fails.
-HWND CreateViewDialog(UINT template_id, HWND owner, DLGPROC procedure, LPARAM param);
+#include "shared/ui/view_dialog.h"
 
-// Opens a view: creates its dialog with the main window as owner, keeps it
-// in *slot, lays the views out and hides the main screen (also when the
-// dialog could not be made). The view's own initialisation puts up its menu
-// bar. Returns the view or null.
-HWND OpenView(UINT template_id, DLGPROC procedure, HWND* slot);
+
+// Moves the main window, the main screen and every open view over the
+// screen above the menu bar, and the menu bar below them (WM_SIZE of the
+// main window; a minimised main window is hidden).
+void LayOutViews(WPARAM size_kind);
+
+// Opens a view: creates its dialog with the main window as owner (view as
+// WM_INITDIALOG's parameter), lays the views out and hides the main screen
+// (also when the dialog could not be made). The view's own initialisation
+// puts up its menu bar. Returns the dialog or null; the view keeps it.
+HWND OpenView(UINT template_id, DLGPROC procedure, LPARAM view);
 
 // Hides the main screen for a view that is not a dialog (the detection
 // list) and lays the views out.
@@ -23,6 +27,10 @@ void CoverMainScreen();
 // menu bar could not be made.
 bool ReturnToMainScreen();
 
-// Closes the first open view of: scan summary, detection list. (Used before
-// a scheduled scan or update and by the storage-card prompt.)
+// Closes the first open view of the registry (used before a scheduled scan
+// or update and by the storage-card prompt).
 void CloseSecondaryView();
+// Closes every open view (a new scan job starts).
+void CloseEveryView();
+// Destroys every view without going back to the main screen (shutdown).
+void DiscardEveryView();

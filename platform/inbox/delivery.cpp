@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/inbox/rule_plugins.h"
+#include "platform/mapi/mapi_store_file.h"
 
 namespace {
 
@@ -91,6 +92,16 @@ bool WriteIncoming(IMAPIFolder* inbox, const IncomingSms& sms, Held<IMessage>* m
   return SUCCEEDED(message->p->SetProps(6, props, nullptr));
 }
 
+// Removes a message whose properties could not be written, so that a
+// failed delivery leaves no empty message behind.
+void RemoveHalfWritten(IMAPIFolder* inbox, IMessage* message) {
+  std::vector<uint8_t> id = EntryIdOf(message, PR_ENTRYID);
+  if (id.empty()) return;
+  SBinary entry = {static_cast<ULONG>(id.size()), id.data()};
+  ENTRYLIST list = {1, &entry};
+  inbox->DeleteMessages(&list, 0, nullptr, 0);
+}
+
 // Runs the rules in order until one answers handled and not to continue.
 void RunRules(const std::vector<LoadedRule>& rules, IMsgStore* store, std::vector<uint8_t> message,
               std::vector<uint8_t> inbox) {
@@ -105,42 +116,81 @@ void RunRules(const std::vector<LoadedRule>& rules, IMsgStore* store, std::vecto
   }
 }
 
+void SayWhy(const char* step) {
+  const std::string why = MapiLastStoreError();
+  fprintf(stderr, "inbox: %s failed%s%s\n", step, why.empty() ? "" : ": ", why.c_str());
+}
+
+// Whether the message is still in the store after the rules: only a
+// message that is not found any more was deleted; a store that cannot be
+// read is asked again.
+DeliveryOutcome OutcomeOf(IMAPISession* session, IMsgStore* store, const std::vector<uint8_t>& message_id) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Held<IUnknown> still;
+    const HRESULT hr = OpenById(session, store, message_id, still.unknown());
+    if (SUCCEEDED(hr)) return DeliveryOutcome::kKept;
+    if (hr == MAPI_E_NOT_FOUND) return DeliveryOutcome::kDeleted;
+    SayWhy("looking the message up after the rules");
+    Sleep(200);
+  }
+  return DeliveryOutcome::kKept;  // it was stored; nothing said it went
+}
+
 DeliveryOutcome DeliverWithSession(IMAPISession* session, const IncomingSms& sms) {
   Held<IMsgStore> store;
   Held<IMAPIFolder> inbox;
   if (!OpenSmsStore(session, &store) || !OpenInbox(session, store.p, &inbox)) {
-    fprintf(stderr, "inbox: the store has no SMS Inbox\n");
+    SayWhy("opening the Inbox of the SMS store");
     return DeliveryOutcome::kFailed;
   }
-  std::vector<LoadedRule> rules = LoadRulePlugins(store.p);
-  DeliveryOutcome outcome = DeliveryOutcome::kFailed;
   std::vector<uint8_t> message_id;
   {
     Held<IMessage> message;
-    if (WriteIncoming(inbox.p, sms, &message)) message_id = EntryIdOf(message.p, PR_ENTRYID);
+    if (WriteIncoming(inbox.p, sms, &message)) {
+      message_id = EntryIdOf(message.p, PR_ENTRYID);
+    } else {
+      SayWhy("storing the message");
+      if (message.p) RemoveHalfWritten(inbox.p, message.p);
+    }
   }
-  if (!message_id.empty()) {
-    RunRules(rules, store.p, message_id, EntryIdOf(inbox.p, PR_ENTRYID));
-    Held<IUnknown> still;
-    outcome = SUCCEEDED(OpenById(session, store.p, message_id, still.unknown())) ? DeliveryOutcome::kKept
-                                                                                 : DeliveryOutcome::kDeleted;
-  }
+  if (message_id.empty()) return DeliveryOutcome::kFailed;
+  std::vector<LoadedRule> rules = LoadRulePlugins(store.p);
+  RunRules(rules, store.p, message_id, EntryIdOf(inbox.p, PR_ENTRYID));
   UnloadRulePlugins(&rules);
-  return outcome;
+  return OutcomeOf(session, store.p, message_id);
 }
 
 }  // namespace
 
-DeliveryOutcome DeliverSms(const IncomingSms& sms) {
+DeliveryOutcome DeliverOnce(const IncomingSms& sms) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   DeliveryOutcome outcome = DeliveryOutcome::kFailed;
   IMAPISession* session = nullptr;
-  if (SUCCEEDED(MAPIInitialize(nullptr)) && SUCCEEDED(MAPILogonEx(0, nullptr, nullptr, 0, &session))) {
+  MapiClearStoreError();
+  if (FAILED(MAPIInitialize(nullptr))) {
+    fprintf(stderr, "inbox: the message store could not be initialised\n");
+  } else if (FAILED(MAPILogonEx(0, nullptr, nullptr, 0, &session))) {
+    SayWhy("opening the message store");
+  } else {
     outcome = DeliverWithSession(session, sms);
     session->Logoff(0, 0, 0);
     session->Release();
   }
   MAPIUninitialize();
   if (SUCCEEDED(com)) CoUninitialize();
+  return outcome;
+}
+
+// A busy store (another program's long write) is tried again a little
+// later; only a message that was never stored is delivered again.
+DeliveryOutcome DeliverSms(const IncomingSms& sms) {
+  const DWORD pauses_ms[] = {250, 1000};
+  DeliveryOutcome outcome = DeliverOnce(sms);
+  for (DWORD pause : pauses_ms) {
+    if (outcome != DeliveryOutcome::kFailed) break;
+    Sleep(pause);
+    fprintf(stderr, "inbox: trying again\n");
+    outcome = DeliverOnce(sms);
+  }
   return outcome;
 }

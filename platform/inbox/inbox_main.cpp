@@ -3,13 +3,15 @@
 //   inbox.exe --from NUMBER [--name NAME] TEXT
 //
 // Prints "kept" or "deleted" and exits 0; exits 2 on a bad command line
-// and 1 when the message could not be delivered.
+// and 1 when the message could not be delivered: it then says why and keeps
+// the message, which the next run delivers first (undelivered.h).
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
 
 #include "platform/inbox/delivery.h"
+#include "platform/inbox/undelivered.h"
 
 namespace {
 
@@ -42,9 +44,17 @@ int main() {
     fprintf(stderr, "usage: inbox.exe --from NUMBER [--name NAME] TEXT\n");
     return 2;
   }
+  // Messages an earlier run could not store go first, in the order they came.
+  if (const int earlier = DeliverUndelivered()) fprintf(stderr, "inbox: %d earlier message(s) delivered\n", earlier);
   switch (DeliverSms(sms)) {
     case DeliveryOutcome::kKept: printf("kept\n"); return 0;
     case DeliveryOutcome::kDeleted: printf("deleted\n"); return 0;
-    default: fprintf(stderr, "inbox: the message could not be delivered\n"); return 1;
+    default: break;
   }
+  if (KeepUndelivered(sms))
+    fprintf(stderr, "inbox: the message could not be delivered; it waits in %s for the next delivery\n",
+            UndeliveredFile().c_str());
+  else
+    fprintf(stderr, "inbox: the message could not be delivered, nor kept in %s\n", UndeliveredFile().c_str());
+  return 1;
 }

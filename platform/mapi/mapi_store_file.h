@@ -22,3 +22,8 @@ bool MapiCreateStoreFile(const std::string& utf8_path, const std::vector<std::u1
 // Entry ids of the messages that MailDisplayMessage was asked to show, oldest
 // first (read from the store file).
 std::vector<std::vector<uint8_t>> MapiDisplayRequests();
+
+// What the latest failed message-store call of this thread met: the step
+// and SQLite's message and code ("" when none failed since the last clear).
+std::string MapiLastStoreError();
+void MapiClearStoreError();

@@ -1,11 +1,21 @@
 #include "platform/mapi/store_db.h"
 
+#include <cstdlib>
+
 #include "shared/text/utf.h"
 
 namespace mapi {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+
+// How long a statement waits for another connection's lock: 10 s, or the
+// HALVEX_MAPI_BUSY_MS environment value (tests that hold the store).
+int BusyTimeoutMs() {
+  const char* value = std::getenv("HALVEX_MAPI_BUSY_MS");
+  const int ms = value ? std::atoi(value) : 0;
+  return ms > 0 ? ms : kBusyTimeoutMs;
+}
 
 // AUTOINCREMENT: an id is never given twice, so a stale entry id of a
 // deleted object cannot open a newer one.
@@ -27,11 +37,31 @@ const char* const kSchema[] = {
 
 const char16_t* const kStandardFolders[] = {u"Inbox", u"Sent Items", u"Outbox", u"Drafts", u"Deleted Items"};
 
+// The latest failure of a store call on this thread, for a caller that has
+// to say why something failed (the HRESULTs of the interfaces do not).
+thread_local std::string t_last_error;
+
+void RecordFailure(sqlite3* db, const char* what, int rc) {
+  t_last_error = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + " (SQLite code " +
+                 std::to_string(db ? sqlite3_extended_errcode(db) : rc) + ")";
+}
+
+// The first words of a statement, enough to tell which step failed.
+std::string StepName(const char* sql) {
+  std::string name(sql);
+  return name.size() > 48 ? name.substr(0, 48) + "..." : name;
+}
+
 // One prepared statement; finalized when it goes.
 class Query {
  public:
-  Query(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+  Query(sqlite3* db, const char* sql) : db_(db), sql_(sql) {
+    const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+      RecordFailure(db, ("preparing " + StepName(sql)).c_str(), rc);
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+    }
   }
   ~Query() { sqlite3_finalize(stmt_); }
   Query(const Query&) = delete;
@@ -60,10 +90,17 @@ class Query {
       default: return Bind(index, v.number);
     }
   }
-  bool Row() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+  // False at the end of the rows and on a failure (which is recorded).
+  bool Row() {
+    if (!stmt_) return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) RecordFailure(db_, StepName(sql_).c_str(), rc);
+    return rc == SQLITE_ROW;
+  }
   bool Run() {
     if (!stmt_) return false;
     const int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) RecordFailure(db_, StepName(sql_).c_str(), rc);
     return rc == SQLITE_DONE || rc == SQLITE_ROW;
   }
   int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
@@ -79,8 +116,16 @@ class Query {
   }
 
  private:
+  sqlite3* db_;
+  const char* sql_;
   sqlite3_stmt* stmt_ = nullptr;
 };
+
+bool ExecOn(sqlite3* db, const char* sql) {
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) RecordFailure(db, StepName(sql).c_str(), rc);
+  return rc == SQLITE_OK;
+}
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back unless Commit ran. Inside an
 // open transaction it joins that one: the outer transaction commits.
@@ -88,7 +133,7 @@ class Transaction {
  public:
   explicit Transaction(sqlite3* db) : db_(db) {
     nested_ = !sqlite3_get_autocommit(db_);
-    began_ = nested_ || sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    began_ = nested_ || ExecOn(db_, "BEGIN IMMEDIATE");
   }
   ~Transaction() {
     if (began_ && !nested_ && !done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -97,7 +142,7 @@ class Transaction {
   Transaction& operator=(const Transaction&) = delete;
   bool began() const { return began_; }
   bool Commit() {
-    done_ = nested_ || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    done_ = nested_ || ExecOn(db_, "COMMIT");
     return done_;
   }
 
@@ -118,15 +163,19 @@ std::vector<int64_t> Ids(Query& q) {
 
 }  // namespace
 
+std::string LastStoreError() { return t_last_error; }
+void ClearStoreError() { t_last_error.clear(); }
+
 std::shared_ptr<StoreDb> StoreDb::Open(const std::string& utf8_path, const std::vector<std::u16string>& new_stores,
                                        HRESULT* error) {
   std::shared_ptr<StoreDb> store(new StoreDb());
   *error = MAPI_E_CALL_FAILED;
-  if (sqlite3_open_v2(utf8_path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
+  const int rc = sqlite3_open_v2(utf8_path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    RecordFailure(store->db_, ("opening " + utf8_path).c_str(), rc);
     return nullptr;
   }
-  sqlite3_busy_timeout(store->db_, kBusyTimeoutMs);
+  sqlite3_busy_timeout(store->db_, BusyTimeoutMs());
   if (!store->MakeSchema(new_stores)) return nullptr;
   *error = S_OK;
   return store;
@@ -134,7 +183,7 @@ std::shared_ptr<StoreDb> StoreDb::Open(const std::string& utf8_path, const std::
 
 StoreDb::~StoreDb() { sqlite3_close(db_); }
 
-bool StoreDb::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool StoreDb::Exec(const char* sql) { return ExecOn(db_, sql); }
 
 bool StoreDb::MakeSchema(const std::vector<std::u16string>& new_stores) {
   std::lock_guard<std::recursive_mutex> hold(lock_);

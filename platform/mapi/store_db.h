@@ -28,6 +28,11 @@ struct FolderRow {
   std::u16string name;
 };
 
+// What the latest failed store call of this thread met ("" when none has
+// failed since ClearStoreError): the step and SQLite's message and code.
+std::string LastStoreError();
+void ClearStoreError();
+
 class StoreDb {
  public:
   // Opens the store file; a new file gets the stores named in new_stores.

@@ -49,3 +49,6 @@ std::vector<std::vector<uint8_t>> MapiDisplayRequests() {
   for (int64_t message : db->DisplayRequests()) ids.push_back(mapi::MakeEntryId(MAPI_MESSAGE, message));
   return ids;
 }
+
+std::string MapiLastStoreError() { return mapi::LastStoreError(); }
+void MapiClearStoreError() { mapi::ClearStoreError(); }

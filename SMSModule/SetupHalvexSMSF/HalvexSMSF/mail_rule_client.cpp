@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "SMSModule/SetupHalvexSMSF/HalvexSMSF/sms_handoff.h"
+#include "shared/messages/sms_handoff.h"
 #include "SMSModule/SetupHalvexSMSF/HalvexSMSF/smsf_module.h"
 #include "shared/text/utf.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "SMSModule/SetupHalvexSMSF/HalvexSMSF/sms_handoff.h"
+#include "shared/messages/sms_handoff.h"
 #include "app/messaging/incoming_sms_check.h"
 #include "shared/virusdb/crc16.h"
 #include "shared/virusdb/definition_import.h"

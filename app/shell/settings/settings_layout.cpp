@@ -2,21 +2,19 @@
 
 #include <cstring>
 
+#include "shared/bytes/bytes.h"
+
 namespace {
 
-void Put16(uint8_t* p, uint16_t value) {
-  p[0] = static_cast<uint8_t>(value & 0xFF);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using halvex::GetLe16;
+using halvex::PutLe16;
 
 void PutText(uint8_t* p, const char16_t* text, size_t units) {
-  for (size_t i = 0; i < units; ++i) Put16(p + 2 * i, static_cast<uint16_t>(text[i]));
+  for (size_t i = 0; i < units; ++i) PutLe16(p + 2 * i, static_cast<uint16_t>(text[i]));
 }
 
 void GetText(const uint8_t* p, char16_t* text, size_t units) {
-  for (size_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(Get16(p + 2 * i));
+  for (size_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(GetLe16(p + 2 * i));
   text[units - 1] = 0;
 }
 
@@ -57,20 +55,20 @@ uint32_t ScheduleCodeDays(uint32_t code) {
 }
 
 void EncodeScheduleTime(const ScheduleTime& time, uint8_t out[kScheduleTimeSize]) {
-  Put16(out + 0, time.minute);
-  Put16(out + 2, time.hour);
-  Put16(out + 4, time.day);
-  Put16(out + 6, time.month);
-  Put16(out + 8, time.year);
+  PutLe16(out + 0, time.minute);
+  PutLe16(out + 2, time.hour);
+  PutLe16(out + 4, time.day);
+  PutLe16(out + 6, time.month);
+  PutLe16(out + 8, time.year);
 }
 
 ScheduleTime DecodeScheduleTime(const uint8_t in[kScheduleTimeSize]) {
   ScheduleTime time;
-  time.minute = Get16(in + 0);
-  time.hour = Get16(in + 2);
-  time.day = Get16(in + 4);
-  time.month = Get16(in + 6);
-  time.year = Get16(in + 8);
+  time.minute = GetLe16(in + 0);
+  time.hour = GetLe16(in + 2);
+  time.day = GetLe16(in + 4);
+  time.month = GetLe16(in + 6);
+  time.year = GetLe16(in + 8);
   return time;
 }
 

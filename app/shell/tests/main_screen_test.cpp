@@ -10,6 +10,7 @@
 
 #include "app/shell/main_screen.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/service_commands.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "resources/halvex_rc_ids.h"
@@ -98,16 +99,6 @@ bool PumpUntil(Condition condition) {
 void RedrawNow() {
   RedrawWindow(g_shell.mainScreen, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   PumpMessages(100);
-}
-
-bool SetScreen(int width, int height) {
-  DEVMODEW mode = {};
-  mode.dmSize = sizeof mode;
-  mode.dmPelsWidth = width;
-  mode.dmPelsHeight = height;
-  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
-  if (ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) != DISP_CHANGE_SUCCESSFUL) return false;
-  return PumpUntil([&] { return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height; });
 }
 
 RECT ButtonRect(UINT id) {

@@ -11,6 +11,7 @@
 #include "app/scanning/results/detection_actions.h"
 #include "app/shell/main_screen.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/service_commands.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/shutdown.h"

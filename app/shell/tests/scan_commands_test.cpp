@@ -177,8 +177,8 @@ TEST_F(ScanCommandsTest, CleanFolderShowsTheSummaryUntilItIsClosed) {
   EXPECT_TRUE(Enabled(IDC_SCAN_BUTTON));
   EXPECT_TRUE(Enabled(IDC_UPDATE_BUTTON));
 
-  Command(IDM_CLOSE_SUMMARY, g_shell.summaryView);
-  EXPECT_EQ(g_shell.summaryView, nullptr);
+  Command(IDM_CLOSE_SUMMARY, TheSummaryView().window());
+  EXPECT_EQ(TheSummaryView().window(), nullptr);
   EXPECT_EQ(SummaryViewCounts(), nullptr);
   EXPECT_TRUE(IsWindowVisible(g_shell.mainScreen));
   EXPECT_TRUE(MenuBarHas(IDM_SCAN_FOLDER));

@@ -230,7 +230,7 @@ TEST_F(ScanCompletionTest, ViewsAndExitStayUsableWhileTheScanFinishedQuestionIsU
       ASSERT_NE(SummaryViewCounts(), nullptr) << "the second job ran to its end";
       EXPECT_STREQ(SummaryViewCounts()->filesScanned, L"3");
     } else {
-      EXPECT_EQ(g_shell.summaryView, nullptr);
+      EXPECT_EQ(TheSummaryView().window(), nullptr);
       EXPECT_EQ(Scan().view.window(), nullptr);
       EXPECT_EQ(Scan().job, nullptr) << "the job's data are freed";
     }

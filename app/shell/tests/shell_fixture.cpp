@@ -83,6 +83,23 @@ void PumpMessages(int ms) {
   }
 }
 
+bool SetScreen(int width, int height) {
+  if (GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height) return true;
+  DEVMODEW mode = {};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = width;
+  mode.dmPelsHeight = height;
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  if (ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) != DISP_CHANGE_SUCCESSFUL) return false;
+  // A display change and the repaints it causes take longer on a loaded
+  // machine: messages are pumped until the metrics say so, for at most 5 s.
+  for (int waited = 0; waited < 5000; waited += 50) {
+    if (GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height) return true;
+    PumpMessages(50);
+  }
+  return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height;
+}
+
 // ---- message boxes -------------------------------------------------------------
 
 BoxAnswerer::BoxAnswerer(int answer) : answer_(answer), thread_([this] { Watch(); }) {}

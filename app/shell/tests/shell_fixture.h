@@ -42,6 +42,10 @@ void DeleteProgramFile(const wchar_t* name);
 // Dispatches this thread's messages for ms milliseconds.
 void PumpMessages(int ms);
 
+// Turns the device's screen to width x height (nothing when it is so
+// already); true when the system metrics then say so.
+bool SetScreen(int width, int height);
+
 // A message box seen by the answerer.
 struct SeenBox {
   std::wstring caption;

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "SMSModule/SetupHalvexSMSF/HalvexSMSF/sms_handoff.h"
+#include "shared/messages/sms_handoff.h"
 #include "app/messaging/incoming_sms_check.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/shell_state.h"

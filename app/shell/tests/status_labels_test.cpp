@@ -14,18 +14,6 @@
 namespace shelltest {
 namespace {
 
-bool SetScreenSize(int width, int height) {
-  if (GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height) return true;
-  DEVMODEW mode = {};
-  mode.dmSize = sizeof mode;
-  mode.dmPelsWidth = width;
-  mode.dmPelsHeight = height;
-  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
-  if (ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) != DISP_CHANGE_SUCCESSFUL) return false;
-  PumpMessages(300);
-  return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height;
-}
-
 // The size the drawn text needs in its own font: one line, or, for a text
 // drawn with word breaks, the lines it breaks into within its width.
 SIZE NeededSize(const DrawnText& drawn) {
@@ -45,7 +33,7 @@ SIZE NeededSize(const DrawnText& drawn) {
 
 TEST(StatusLabelsTest, EveryIdleLabelIsShownWholeOnAPortraitHandsetScreen) {
   const int original_w = GetSystemMetrics(SM_CXSCREEN), original_h = GetSystemMetrics(SM_CYSCREEN);
-  ASSERT_TRUE(SetScreenSize(240, 320));
+  ASSERT_TRUE(SetScreen(240, 320));
   DeleteProgramFile(L"HalvexDB.cdb");
   ASSERT_TRUE(WriteConfig(ConfigImage{}));
   {
@@ -72,7 +60,7 @@ TEST(StatusLabelsTest, EveryIdleLabelIsShownWholeOnAPortraitHandsetScreen) {
           << what << ": at least half the row font's size";
     }
   }
-  SetScreenSize(original_w, original_h);
+  SetScreen(original_w, original_h);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 
-#include "SMSModule/SetupHalvexSMSF/HalvexSMSF/sms_handoff.h"
+#include "shared/messages/sms_handoff.h"
 #include "SMSModule/SetupHalvexSMSF/HalvexSMSF/tests/stand_in_halvexppc.h"
 #include "platform/mapi/tests/mapi_fixture.h"
 
@@ -66,13 +69,26 @@ class InboxTest : public mapitest::StoreTest {
     ASSERT_TRUE(window_->made());
   }
 
-  // Runs inbox.exe, answering the window's messages until it ends.
-  int Deliver(const wchar_t* from, const wchar_t* name, const wchar_t* text) {
+  // Runs inbox.exe, answering the window's messages until it ends; what it
+  // prints goes to *printed when asked for.
+  int Deliver(const wchar_t* from, const wchar_t* name, const wchar_t* text, std::string* printed = nullptr) {
     std::wstring line = L"\"" + inbox_exe_ + L"\" --from " + from + L" --name \"" + name + L"\" \"" + text + L"\"";
     STARTUPINFOW si = {};
     si.cb = sizeof si;
+    const std::string output_file = dir_.File("inbox-output.txt");
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE output = printed ? CreateFileW(Wide(output_file).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                          CREATE_ALWAYS, 0, nullptr)
+                            : INVALID_HANDLE_VALUE;
+    if (output != INVALID_HANDLE_VALUE) {
+      si.dwFlags = STARTF_USESTDHANDLES;
+      si.hStdOutput = si.hStdError = output;
+    }
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    const BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, output != INVALID_HANDLE_VALUE, 0,
+                                        nullptr, nullptr, &si, &pi);
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    if (!started) return -1;
     CloseHandle(pi.hThread);
     for (;;) {
       const DWORD wait = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 60000, QS_ALLINPUT);
@@ -83,6 +99,13 @@ class InboxTest : public mapitest::StoreTest {
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
+    if (printed) {
+      printed->clear();
+      if (FILE* file = _wfopen(Wide(output_file).c_str(), L"rb")) {
+        for (int c; (c = fgetc(file)) != EOF;) *printed += static_cast<char>(c);
+        fclose(file);
+      }
+    }
     return static_cast<int>(code);
   }
 
@@ -124,6 +147,29 @@ TEST_F(InboxTest, AnswerTwoDeletesTheMessage) {
   EXPECT_EQ(Deliver(L"+15550102", L"X", L"infected text"), 0);
   EXPECT_EQ(g_handoffs, 1);
   EXPECT_TRUE(InboxTexts().empty());
+}
+
+// A store that another program holds longer than a delivery waits: the
+// delivery says why it failed and keeps the message, and the next delivery
+// stores it first.
+TEST_F(InboxTest, ADeliveryThatFailsSaysWhyAndTheNextOneStoresTheMessage) {
+  SetEnvironmentVariableW(L"HALVEX_MAPI_BUSY_MS", L"50");
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(dir_.File("cemapi.db").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::string printed;
+  EXPECT_EQ(Deliver(L"+15550103", L"Cy", L"first while busy", &printed), 1);
+  EXPECT_NE(printed.find("database is locked"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("waits in"), std::string::npos) << printed;
+  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  SetEnvironmentVariableW(L"HALVEX_MAPI_BUSY_MS", nullptr);
+
+  EXPECT_EQ(Deliver(L"+15550104", L"Di", L"second", &printed), 0) << printed;
+  EXPECT_EQ(InboxTexts(), (std::vector<std::u16string>{u"first while busy", u"second"}))
+      << "the kept message came first";
+  EXPECT_EQ(Deliver(L"+15550105", L"Ed", L"third"), 0);
+  EXPECT_EQ(InboxTexts().size(), 3u) << "a kept message is delivered once";
 }
 
 }  // namespace

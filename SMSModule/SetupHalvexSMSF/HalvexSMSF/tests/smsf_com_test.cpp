@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "SMSModule/SetupHalvexSMSF/HalvexSMSF/sms_handoff.h"
+#include "shared/messages/sms_handoff.h"
 #include "SMSModule/SetupHalvexSMSF/HalvexSMSF/tests/stand_in_halvexppc.h"
 #include "platform/inbox/mail_rule.h"
 #include "platform/mapi/tests/mapi_fixture.h"

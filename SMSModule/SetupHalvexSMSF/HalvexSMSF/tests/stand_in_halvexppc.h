@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "SMSModule/SetupHalvexSMSF/HalvexSMSF/sms_handoff.h"
+#include "shared/messages/sms_handoff.h"
 
 namespace standin {
 

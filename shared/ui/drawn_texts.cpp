@@ -1,4 +1,4 @@
-#include "app/shell/drawn_texts.h"
+#include "shared/ui/drawn_texts.h"
 
 int DrawnTexts::Draw(HDC dc, const wchar_t* text, RECT* rect, UINT format) {
   DrawnText drawn = {};

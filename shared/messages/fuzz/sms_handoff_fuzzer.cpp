@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "SMSModule/SetupHalvexSMSF/HalvexSMSF/sms_handoff.h"
+#include "shared/messages/sms_handoff.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SmsHandOffTexts texts;

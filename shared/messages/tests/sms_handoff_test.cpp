@@ -1,7 +1,7 @@
 // The hand-off record: its byte layout and the decoder's refusals.
 #include <gtest/gtest.h>
 
-#include "SMSModule/SetupHalvexSMSF/HalvexSMSF/sms_handoff.h"
+#include "shared/messages/sms_handoff.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/shell/text_fit.h"
+#include "shared/ui/text_fit.h"
 
 namespace {
 
