@@ -8,6 +8,13 @@
 
 namespace halvex {
 
+// The separator of the paths these functions take.
+#ifdef _WIN32
+constexpr char16_t kPathSeparator = u'\\';
+#else
+constexpr char16_t kPathSeparator = u'/';
+#endif
+
 // fopen with a UTF-16 path; null when the file cannot be opened.
 FILE* OpenFileU16(const char16_t* path, const char* mode);
 

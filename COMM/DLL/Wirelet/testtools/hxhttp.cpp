@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "COMM/DLL/Wirelet/testtools/case_lines.h"
 #include "COMM/DLL/Wirelet/device/device_identity.h"
 #include "COMM/DLL/Wirelet/device/device_services.h"
 #include "COMM/DLL/Wirelet/protocol/result_codes.h"
@@ -43,16 +44,7 @@
 
 namespace {
 
-std::vector<std::wstring> SplitTabs(const std::wstring& line) {
-  std::vector<std::wstring> fields;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find(L'\t', start);
-    fields.push_back(line.substr(start, tab == std::wstring::npos ? std::wstring::npos : tab - start));
-    if (tab == std::wstring::npos) return fields;
-    start = tab + 1;
-  }
-}
+using testtools::SplitTabs;
 
 std::string Utf8(const std::wstring& text) { return halvex::Utf16ToUtf8(std::u16string(AsU16(text.c_str()))); }
 
