@@ -113,7 +113,9 @@ endfunction()
 
 # halvex_fuzzer(NAME n SOURCES s... [LIBS l...] [CORPUS dir])
 # A libFuzzer target, built only in the fuzz tree. CORPUS is a seed folder
-# relative to the current source folder; it may be empty or missing.
+# relative to the current source folder; it may be empty or missing. Past
+# findings of the fuzzer go in fuzz/findings/<n>/ of the current source
+# folder: the test runner replays each of them before the timed run.
 function(halvex_fuzzer)
   cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT HALVEX_FUZZ)
@@ -127,11 +129,12 @@ function(halvex_fuzzer)
     set(corpus "${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS}")
   endif()
   set_property(GLOBAL APPEND PROPERTY HALVEX_TEST_MANIFEST
-    "fuzz\t${F_NAME}\t$<TARGET_FILE:${F_NAME}>\t${corpus}")
+    "fuzz\t${F_NAME}\t$<TARGET_FILE:${F_NAME}>\t${corpus}\t${CMAKE_CURRENT_SOURCE_DIR}/fuzz/findings/${F_NAME}")
 endfunction()
 
-# halvex_program(NAME n SOURCES s... [LIBS l...] [GUI])
-# A native tool (skipped in the fuzz and windows trees unless WINDOWS is given).
+# halvex_native_tool(NAME n SOURCES s... [LIBS l...])
+# A native Linux tool, put in ${CMAKE_BINARY_DIR}/bin; skipped in the fuzz and
+# windows trees.
 function(halvex_native_tool)
   cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(HALVEX_FUZZ OR HALVEX_WINDOWS)

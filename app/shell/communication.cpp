@@ -7,6 +7,7 @@
 #include "app/shell/resource_text.h"
 #include "app/shell/shell_state.h"
 #include "resources/halvex_rc_ids.h"
+#include "shared/win32/scoped_handle.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ bool StartCommunication(const wchar_t* command_word) {
     EnableCommands();
     return false;
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  ScopedProcess started(process);  // not waited for
   g_shell.communicationRunning = true;
   return true;
 }

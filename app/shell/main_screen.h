@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include <vector>
 
 #include "shared/ui/drawn_texts.h"
@@ -45,6 +47,14 @@ struct StatusRow {
   COLORREF colour;
 };
 int IdleStatusRows(StatusRow rows[3]);
+
+// What the status box shows while a scan job runs, from the source the
+// start-up installs (the scan session): false when no job runs.
+struct ProgressTexts {
+  std::wstring title, counterLabel, counter, detectionsLabel, detections, itemLabel, item;
+};
+using ProgressSource = bool (*)(ProgressTexts* texts);
+void SetProgressSource(ProgressSource source);
 
 // The texts the last paint of the main screen drew, in drawing order.
 const std::vector<DrawnText>& MainScreenDrawnTexts();

@@ -6,6 +6,7 @@
 #include "app/shell/shell_state.h"
 #include "platform/aygshell/aygshell.h"
 #include "resources/halvex_rc_ids.h"
+#include "shared/ui/gdi_objects.h"
 
 MainScreenArt g_art;
 IdleLabels g_labels;
@@ -14,11 +15,9 @@ namespace {
 
 // Adds a resource bitmap, stretched to width x b, to an image list.
 void AddStretched(HIMAGELIST list, UINT id, int width, int b) {
-  HBITMAP source = SHLoadImageResource(g_shell.resources, id);
-  HBITMAP stretched = StretchBitmap(source, width, b);
-  if (stretched) ImageList_Add(list, stretched, nullptr);
-  if (stretched) DeleteObject(stretched);
-  if (source) DeleteObject(source);
+  Bitmap source(SHLoadImageResource(g_shell.resources, id));
+  Bitmap stretched(StretchBitmap(source.get(), width, b));
+  if (stretched) ImageList_Add(list, stretched.get(), nullptr);
 }
 
 // A list of the pressed and normal looks, plus the disabled look when given.

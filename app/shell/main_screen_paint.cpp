@@ -6,8 +6,8 @@
 #include "shared/ui/drawn_texts.h"
 #include "app/shell/main_screen.h"
 #include "app/shell/main_screen_art.h"
-#include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"
+#include "shared/ui/gdi_objects.h"
 #include "shared/ui/text_fit.h"
 
 namespace {
@@ -17,6 +17,7 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 
 // The texts of the last paint, for checks of what the screen shows.
 DrawnTexts g_drawn;
+ProgressSource g_progress_source = nullptr;  // set at start-up, read by the paint (UI thread)
 
 // The fractions of one orientation.
 struct StatusGeometry {
@@ -59,13 +60,11 @@ StatusGeometry GeometryFor(const ScreenSize& s) {
 
 void DrawBanner(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
   if (!g.banner) return;
-  HDC from = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(from, g.banner);
+  MemoryDc from(dc);
+  Selected banner(from.get(), g.banner);
   SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, nullptr);
-  StretchBlt(dc, 0, 0, s.w, g.bannerBottom, from, 0, 0, g.bannerWidth, 58, SRCCOPY);
-  SelectObject(from, old);
-  DeleteDC(from);
+  StretchBlt(dc, 0, 0, s.w, g.bannerBottom, from.get(), 0, 0, g.bannerWidth, 58, SRCCOPY);
 }
 
 void DrawFrame(HDC dc, const ScreenSize& s, const StatusGeometry& g, const wchar_t* title_text) {
@@ -77,11 +76,11 @@ void DrawFrame(HDC dc, const ScreenSize& s, const StatusGeometry& g, const wchar
                           {g.boxRight, g.boxBottom},
                           {g.boxRight, frame_top},
                           {m + static_cast<int>(0.3 * s.w), frame_top}};
-  HPEN pen = CreatePen(PS_SOLID, 1, RGB(70, 110, 170));
-  HGDIOBJ old = SelectObject(dc, pen);
-  Polyline(dc, points, 6);
-  SelectObject(dc, old);
-  DeleteObject(pen);
+  Pen pen(CreatePen(PS_SOLID, 1, RGB(70, 110, 170)));
+  {
+    Selected pen_in(dc, pen.get());
+    Polyline(dc, points, 6);
+  }
   RECT title = {m + static_cast<int>(0.04 * s.w), g.top, m + static_cast<int>(0.3 * s.w), g.top + g.row};
   g_drawn.Draw(dc, title_text, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
@@ -92,10 +91,9 @@ void DrawFittedLabel(HDC dc, const wchar_t* text, const RECT& area) {
   LOGFONTW base = {};
   GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof base, &base);
   FittedText fitted = FitText(dc, text, area, base, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  HGDIOBJ old = fitted.font ? SelectObject(dc, fitted.font) : nullptr;
+  Font font(fitted.font);
+  Selected font_in(dc, font.get());
   g_drawn.Draw(dc, text, &fitted.rect, fitted.format);
-  if (old) SelectObject(dc, old);
-  if (fitted.font) DeleteObject(fitted.font);
 }
 
 void DrawIdleRows(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
@@ -161,35 +159,36 @@ int IdleStatusRows(StatusRow rows[3]) {
 
 const std::vector<DrawnText>& MainScreenDrawnTexts() { return g_drawn.texts(); }
 
+void SetProgressSource(ProgressSource source) { g_progress_source = source; }
+
 void PaintMainScreen(HWND screen) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(screen, &paint);
   g_drawn.Clear();
   const ScreenSize s = GetScreenSize();
   const StatusGeometry g = GeometryFor(s);
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP canvas = CreateCompatibleBitmap(dc, s.w, s.h);
-  HGDIOBJ old_bitmap = SelectObject(memory, canvas);
-  TileBackground(memory);
-  DrawBanner(memory, s, g);
-  SetBkMode(memory, TRANSPARENT);
-  HFONT bold = StatusFont(g, true);
-  HFONT normal = StatusFont(g, false);
-  HGDIOBJ old_font = SelectObject(memory, bold);
-  ProgressTexts progress;
-  const bool scanning = CurrentProgressTexts(&progress);
-  DrawFrame(memory, s, g, scanning ? progress.title.c_str() : g_labels.title);
-  SelectObject(memory, normal);
-  if (scanning)
-    DrawProgressRows(memory, s, g, progress);
-  else if (!g_shell.scanRunning)
-    DrawIdleRows(memory, s, g);
-  BitBlt(dc, 0, 0, s.w, s.h, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old_font);
-  SelectObject(memory, old_bitmap);
-  DeleteObject(bold);
-  DeleteObject(normal);
-  DeleteObject(canvas);
-  DeleteDC(memory);
+  {
+    MemoryDc memory(dc);
+    Bitmap canvas(CreateCompatibleBitmap(dc, s.w, s.h));
+    Font bold(StatusFont(g, true));
+    Font normal(StatusFont(g, false));
+    if (memory && canvas) {
+      HDC m = memory.get();
+      Selected canvas_in(m, canvas.get());
+      TileBackground(m);
+      DrawBanner(m, s, g);
+      SetBkMode(m, TRANSPARENT);
+      Selected font_in(m, bold.get());
+      ProgressTexts progress;
+      const bool scanning = g_progress_source && g_progress_source(&progress);
+      DrawFrame(m, s, g, scanning ? progress.title.c_str() : g_labels.title);
+      SelectObject(m, normal.get());
+      if (scanning)
+        DrawProgressRows(m, s, g, progress);
+      else if (!g_shell.scanRunning)
+        DrawIdleRows(m, s, g);
+      BitBlt(dc, 0, 0, s.w, s.h, m, 0, 0, SRCCOPY);
+    }
+  }
   EndPaint(screen, &paint);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/messaging/csms.h"
+#include "app/shell/main_screen.h"
 #include "app/scanning/job/scan_job.h"
 #include "app/scanning/results/detection_actions.h"
 #include "app/scanning/results/detection_view.h"
@@ -102,8 +103,5 @@ void EndScanJob();
 void FreeFinishedJob();
 
 // The progress texts of the running job for the status box, or false when no
-// job runs.
-struct ProgressTexts {
-  std::wstring title, counterLabel, counter, detectionsLabel, detections, itemLabel, item;
-};
+// job runs (the main screen's progress source, installed at start-up).
 bool CurrentProgressTexts(ProgressTexts* texts);

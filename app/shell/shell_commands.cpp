@@ -13,6 +13,7 @@
 #include "app/shell/tray.h"
 #include "resources/halvex_rc_ids.h"
 #include "shared/text/utf.h"
+#include "shared/win32/scoped_handle.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ void StartPlatformProgram(const wchar_t* program, const wchar_t* command_line) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(image, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  ScopedProcess started(process);  // not waited for
 }
 
 void OnUpdateCommand(HWND, UINT, LPARAM, UINT) { StartCommunication(L"DBUpdate"); }

@@ -10,12 +10,14 @@
 #include "app/shell/main_screen.h"
 #include "app/shell/main_window.h"
 #include "app/shell/resource_text.h"
+#include "app/shell/scan_session.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/views.h"
 #include "platform/aygshell/aygshell.h"
 #include "platform/clock/device_clock.h"
 #include "resources/halvex_rc_ids.h"
+#include "shared/ui/gdi_objects.h"
 
 namespace {
 
@@ -49,11 +51,10 @@ bool BringRunningInstanceForward() {
 }
 
 bool LoadBackgroundAndIcons() {
-  HBITMAP image = SHLoadImageResource(g_shell.resources, IDB_BACKGROUND);
+  Bitmap image(SHLoadImageResource(g_shell.resources, IDB_BACKGROUND));
   if (!image) return false;
   const ScreenSize screen = GetScreenSize();
-  g_shell.backgroundStrip = StretchBitmap(image, static_cast<int>(screen.Short() * 0.0084), screen.Long());
-  DeleteObject(image);
+  g_shell.backgroundStrip = StretchBitmap(image.get(), static_cast<int>(screen.Short() * 0.0084), screen.Long());
   if (g_shell.backgroundStrip) g_shell.backgroundBrush = CreatePatternBrush(g_shell.backgroundStrip);
   const int side = static_cast<int>(screen.Short() * 0.134);
   g_shell.protectionOnIcon = static_cast<HICON>(
@@ -86,6 +87,7 @@ bool StartShell(HINSTANCE instance, const wchar_t* resource_library, int* exit_c
   g_shell = ShellState{};
   g_shell.instance = instance;
   SetCommandRouter(RouteCommand);
+  SetProgressSource(CurrentProgressTexts);
   *exit_code = 0;
   InitialiseCommonControls();
   if (!LoadResourceLibrary(resource_library)) return false;

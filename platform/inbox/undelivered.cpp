@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/mapi/mapi_store_file.h"
+#include "shared/service_settings/portable_file.h"
 #include "shared/text/utf.h"
 
 namespace {
@@ -47,7 +48,7 @@ bool Unescaped(const std::string& field, std::wstring* out) {
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
-  FILE* file = _wfopen(Wide(path).c_str(), L"rb");
+  FILE* file = halvex::OpenFileU16(halvex::Utf8ToUtf16(path).c_str(), "rb");
   if (!file) return lines;
   std::string line;
   for (int c; (c = fgetc(file)) != EOF;) {
@@ -67,7 +68,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
   if (lines.empty()) return DeleteFileW(Wide(path).c_str()) || GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES;
   const std::string temporary = path + ".new";
-  FILE* file = _wfopen(Wide(temporary).c_str(), L"wb");
+  FILE* file = halvex::OpenFileU16(halvex::Utf8ToUtf16(temporary).c_str(), "wb");
   if (!file) return false;
   bool written = true;
   for (const std::string& line : lines) written = written && fprintf(file, "%s\n", line.c_str()) > 0;

@@ -12,6 +12,7 @@
 #include "shared/virusdb/shared_store_lock.h"
 #include "shared/virusdb/signature_rules.h"
 #include "shared/virusdb/virus_db.h"
+#include "shared/win32/scoped_handle.h"
 
 namespace {
 
@@ -53,13 +54,10 @@ struct FileHead {
 
 size_t ReadHead(void* context, uint8_t* head) {
   auto* file_head = static_cast<FileHead*>(context);
-  HANDLE file = CreateFileW(file_head->path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ScopedHandle file(CreateFileW(file_head->path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD read = 0;
-  if (file != INVALID_HANDLE_VALUE) {
-    if (!ReadFile(file, head, kCabinetMagicBytes, &read, nullptr)) read = 0;
-    CloseHandle(file);
-  }
+  if (file && !ReadFile(file.get(), head, kCabinetMagicBytes, &read, nullptr)) read = 0;
   file_head->cabinet = HasCabinetMagic(head, read) ? 1 : 0;
   return read;
 }

@@ -6,6 +6,7 @@
 #include "app/scanning/cab/cab_repair.h"
 #include "app/scanning/job/scan_job.h"
 #include "shared/text/utf.h"
+#include "shared/win32/scoped_handle.h"
 
 namespace {
 
@@ -76,22 +77,19 @@ void DetectionRows::Reset(uint32_t count) {
 }
 
 int TerminateProcessesNamed(const std::wstring& name) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return 0;
   int ended = 0;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
     if (name != entry.szExeFile || entry.th32ProcessID == GetCurrentProcessId()) continue;
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
-    if (!process) continue;
-    if (TerminateProcess(process, 0)) {
-      WaitForSingleObject(process, 5000);  // its files are free once it is gone
+    ScopedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+    if (process && TerminateProcess(process.get(), 0)) {
+      WaitForSingleObject(process.get(), 5000);  // its files are free once it is gone
       ++ended;
     }
-    CloseHandle(process);
   }
-  CloseHandle(snapshot);
   return ended;
 }
 

@@ -2,26 +2,10 @@
 
 #include <string>
 
-#include "shared/text/utf.h"
-
-namespace {
-
-std::FILE* OpenByUtf16Path(const char16_t* path, const char* mode) {
-  if (!path || !path[0]) return nullptr;
-#ifdef _WIN32
-  wchar_t wide_mode[8] = {};
-  for (size_t i = 0; i + 1 < 8 && mode[i]; ++i) wide_mode[i] = static_cast<wchar_t>(mode[i]);
-  return _wfopen(AsWide(path), wide_mode);
-#else
-  const std::u16string text(path);
-  return std::fopen(halvex::Utf16ToUtf8(text).c_str(), mode);
-#endif
-}
-
-}  // namespace
+#include "shared/service_settings/portable_file.h"
 
 ConfigFile::ConfigFile(const char16_t* path, const char* mode) {
-  file_ = OpenByUtf16Path(path, mode);
+  file_ = halvex::OpenFileU16(path, mode);
   if (!file_) return;
   if (std::fseek(file_, 0, SEEK_END) == 0) {
     size_ = std::ftell(file_);

@@ -32,6 +32,7 @@ MESSAGES = {
     2001: "Cannot connect to the server!\\r\\nPlease check the network of your phone!",
     2003: "Time out!",
     2004: "Connection to the server is interrupted!\\r\\nPlease try later!",
+    2007: "Sorry, there is no enough memory!",
     2010: "Sorry, you have not insert your SIM card or your radio is not turned on!",
     2099: "Fail to disposal transaction!",
 }
@@ -62,9 +63,18 @@ class TransactionsAgainstContentServer(unittest.TestCase):
 
         cls.servers = {}
         try:
-            for fault in ["none", "slow-response", "drop-mid-body", "status-404"]:
+            for fault in ["none", "slow-response", "drop-mid-body", "status-404", "error-code=7"]:
                 cls.servers[fault] = ContentServer(cls.work, fault, cls.work / "Service.ini", catalog, fault)
             cls.lines = cls.run_cases(cls.cases())
+            cls.update_ini = unscramble_info(cls.program / "HalvexConfig" / "Update.ini")
+            # Back to the shipped version, with exactly the announced total
+            # of free storage: not more than the total, so refused.
+            (cls.program / "HalvexConfig" / "Update.ini").unlink()
+            total = sum(p.stat().st_size for p in (catalog / "definitions" / RELEASE).iterdir())
+            device_identity.set_memory(cls.device.dir, free_storage=total)
+            cls.lines.update(cls.run_cases([cls.case("no-storage", 11, "none", answers="6")]))
+            cls.no_storage_update_ini = (cls.program / "HalvexConfig" / "Update.ini").exists()
+            device_identity.set_memory(cls.device.dir, clear=True)
             device_identity.set_identity(cls.device.dir, no_sim=True)
             cls.lines.update(cls.run_cases([cls.case("no-sim", 11, "none")]))
         except BaseException:
@@ -111,9 +121,9 @@ class TransactionsAgainstContentServer(unittest.TestCase):
     # ---- cases ------------------------------------------------------------
 
     @classmethod
-    def case(cls, name, command, server, timeout=15000, answers="-", cancel="none", texts=()):
-        return "\t".join([name, str(command), cls.servers[server].url(TRANSACTION), str(timeout), "0", answers,
-                          cancel, *texts])
+    def case(cls, name, command, server, timeout=15000, answers="-", cancel="none", texts=(), silent=0):
+        return "\t".join([name, str(command), cls.servers[server].url(TRANSACTION), str(timeout), str(silent),
+                          answers, cancel, *texts])
 
     @classmethod
     def cases(cls):
@@ -128,6 +138,10 @@ class TransactionsAgainstContentServer(unittest.TestCase):
             c("cancel-download", 11, "none", answers="6", cancel="progress"),
             c("update", 11, "none", answers="6"),
             c("up-to-date", 11, "none", answers="6"),
+            "registry\tKiller\t3",
+            c("killer-installed", 11, "none", answers="6"),
+            c("server-error", 11, "error-code=7"),
+            c("silent-not-found", 11, "status-404", silent=1),
             c("feedback", 14, "none", texts=("Ann", "5551234", "ann@example.org", "Works well")),
             c("uninstall", 18, "none", texts=("Too slow for me",)),
         ]
@@ -243,7 +257,7 @@ class TransactionsAgainstContentServer(unittest.TestCase):
                                 text=True, check=True).stdout
         for line in self.samples.values():
             self.assertIn(line, listed)
-        update = unscramble_info(self.program / "HalvexConfig" / "Update.ini")
+        update = self.update_ini
         self.assertIn(f"Locale-VirusDb-Version: {RELEASE}\r\n", update)
         self.assertRegex(update, r"Last-Update: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\r\n")
         self.assertIn("Need-Component: 0\r\n", update)
@@ -269,6 +283,39 @@ class TransactionsAgainstContentServer(unittest.TestCase):
         # The tool check ran: its question, and the tools named again.
         self.assertEqual(len([e for e in events if e.startswith("question ")]), 1, events)
         self.assertIn("notify 20 #Killer.exe#", events)
+
+    def test_installed_tools_are_reported_from_the_registry(self):
+        events = self.events("killer-installed")
+        self.assert_ended("killer-installed")
+        questions = [e for e in events if e.startswith("question ")]
+        self.assertEqual(len(questions), 1, events)
+        # The handset reported Killer 3, so only the forged tool is offered,
+        # and it is dropped: nothing to run.
+        self.assertIn("Forged", questions[0])
+        self.assertNotIn("Killer", questions[0])
+        self.assertIn("notify 20 #", events)
+
+    def test_a_server_error_ends_with_2099_and_the_servers_words_only(self):
+        events = self.events("server-error")
+        self.assert_ended("server-error")
+        self.assertEqual(self.result("server-error"), 2099)
+        boxes = self.message_boxes("server-error")
+        self.assertNotIn(MESSAGES[2099], boxes)
+        self.assertLessEqual(len(boxes), 1, events)
+        # Only Error-Code 1 leads to the tool check.
+        self.assertFalse([e for e in events if e.startswith("question ")], events)
+
+    def test_silent_shows_no_status_and_no_message(self):
+        events = self.events("silent-not-found")
+        self.assertEqual(events, ["start 2000", "result 2001 11", "notify 1 ", "ended deleted=1"])
+
+    def test_not_enough_storage_refuses_the_download(self):
+        events = self.events("no-storage")
+        self.assert_ended("no-storage")
+        self.assertEqual(self.result("no-storage"), 2007)
+        self.assertEqual(self.message_boxes("no-storage"), [MESSAGES[2007]])
+        self.assertFalse([e for e in events if e.startswith("import ")], events)
+        self.assertFalse(self.no_storage_update_ini)
 
     def test_feedback_and_uninstall_reason_reach_the_server(self):
         for name in ("feedback", "uninstall"):

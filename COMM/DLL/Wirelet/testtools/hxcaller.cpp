@@ -10,6 +10,8 @@
 //              the last one repeats); "-" leaves every preset answer
 //     CANCEL   none, after:MS (a timer of the window thread), or progress
 //              (at the first progress message with bytes)
+//   registry NAME VERSION   an installed removal tool: the subkey NAME of
+//                           HKCU "Software\Halvex\Anti-Virus" with "version"
 // Output, one line per event:
 //   NAME notify CODE TEXT          codes with a text (line ends as \r \n)
 //   NAME question TEXT -> ANSWER
@@ -239,6 +241,19 @@ bool ParseCase(const std::wstring& line, Case* c) {
   return true;
 }
 
+bool RegisterTool(const std::wstring& name, const std::wstring& version) {
+  const std::wstring path = L"Software\\Halvex\\Anti-Virus\\" + name;
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  const LONG written = RegSetValueExW(key, L"version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
+                                      static_cast<DWORD>((version.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  return written == ERROR_SUCCESS;
+}
+
 std::vector<std::wstring> ReadLines(const wchar_t* path) {
   std::vector<std::wstring> lines;
   FILE* file = _wfopen(path, L"rb");
@@ -273,6 +288,14 @@ int wmain(int argc, wchar_t** argv) {
   HWND window = MakeWindow();
   for (const std::wstring& line : ReadLines(argv[1])) {
     if (line.empty() || line[0] == L'#') continue;
+    const std::vector<std::wstring> fields = SplitTabs(line);
+    if (fields.size() == 3 && fields[0] == L"registry") {
+      if (!RegisterTool(fields[1], fields[2])) {
+        std::fprintf(stderr, "registry write failed\n");
+        return 2;
+      }
+      continue;
+    }
     Case c;
     if (!ParseCase(line, &c)) {
       std::fprintf(stderr, "bad case line\n");

@@ -25,10 +25,20 @@ void CTransaction::Release() {
   }
 }
 
+// The worker holds a reference to the library: the caller frees the library
+// as soon as code 202 arrives, while the worker's last instructions may
+// still be running inside it.
 int CTransaction::Start() {
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&WorkerThread),
+                          &module_)) {
+    module_ = nullptr;
+  }
   DWORD id = 0;
   thread_ = CreateThread(nullptr, 0, WorkerThread, this, 0, &id);
-  return thread_ ? service::kResultSuccess : service::kResultNoThread;
+  if (thread_) return service::kResultSuccess;
+  if (module_) FreeLibrary(module_);
+  module_ = nullptr;
+  return service::kResultNoThread;
 }
 
 void CTransaction::SetParams(TransactionParams params) { std::memcpy(&params_, &params, sizeof params_); }
@@ -69,9 +79,12 @@ DWORD WINAPI CTransaction::WorkerThread(void* self) {
   transaction->final_.result = result;
   transaction->final_.command = transaction->started_command_;
   transaction->Notify(kNotifyResult, reinterpret_cast<LPARAM>(&transaction->final_));
+  // After the post the object may be gone at any moment.
+  HMODULE module = transaction->module_;
   if (HWND window = transaction->notify_window()) {
     PostMessageW(window, kServiceNotifyMessage, kNotifyThreadEnded, reinterpret_cast<LPARAM>(&transaction->final_));
   }
+  if (module) FreeLibraryAndExitThread(module, 0);
   return 0;
 }
 

@@ -116,6 +116,7 @@ class CTransaction final : public CWIRELET {
   std::vector<service::InstalledTool> installed_tools_;
 
   HANDLE thread_ = nullptr;
+  HMODULE module_ = nullptr;  // the worker's reference to the library
   volatile LONG running_ = 1;
   int32_t command_ = 0;       // the command the next run sends
   int32_t started_command_ = 0;
