@@ -138,6 +138,7 @@ class TransactionsAgainstContentServer(unittest.TestCase):
             c("cancel-download", 11, "none", answers="6", cancel="progress"),
             c("update", 11, "none", answers="6"),
             c("up-to-date", 11, "none", answers="6"),
+            c("cancel-tools", 11, "none", answers="6", cancel="progress"),
             "registry\tKiller\t3",
             c("killer-installed", 11, "none", answers="6"),
             c("server-error", 11, "error-code=7"),
@@ -215,6 +216,19 @@ class TransactionsAgainstContentServer(unittest.TestCase):
         self.assertIn(f"notify 1 {DOWNLOADING}", download)
         # Cancelled during the first file: nothing handed over for import.
         self.assertFalse([e for e in download if e.startswith("import ")], download)
+
+    def test_a_cancel_during_a_tool_download_ends_the_tool_loop(self):
+        events = self.events("cancel-tools")
+        self.assert_ended("cancel-tools")
+        self.assertEqual(self.result("cancel-tools"), 2002)
+        cancel = events.index("cancel")
+        self.assertEqual(events[cancel + 1], "notify 1 Exiting...")
+        # One tool was being fetched; the next is never started, and the
+        # interrupted one is not named for running.
+        self.assertEqual(len([e for e in events if e.startswith("notify 19 ")]), 1, events)
+        self.assertIn("notify 20 #", events)
+        # The server's broadcast of response 1 may show; no failure message.
+        self.assertFalse(set(self.message_boxes("cancel-tools")) & set(MESSAGES.values()), events)
 
     def test_declining_the_definitions_is_a_success_after_the_tool_check(self):
         events = self.events("declined")
