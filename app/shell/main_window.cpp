@@ -7,6 +7,7 @@
 #include "app/shell/main_screen.h"
 #include "app/shell/main_window_steps.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/monitor_wiring.h"
 #include "app/shell/service_commands.h"
 #include "app/shell/detection_commands.h"
 #include "app/shell/scan_commands.h"
@@ -19,6 +20,7 @@
 #include "app/shell/tray.h"
 #include "app/shell/view_registry.h"
 #include "platform/aygshell/aygshell.h"
+#include "platform/notify/notify.h"
 #include "shared/text/utf.h"
 
 namespace {
@@ -149,6 +151,7 @@ const WindowHandler kMainWindowHandlers[] = {
     {WM_COMMAND, OnCommand},
     {WM_SIZE, OnSize},
     {WM_NOTIFY, OnDetectionNotify},
+    {WM_FILECHANGEINFO, OnFileChangeInfo},
     {WM_SCAN_COMPLETE, OnScanComplete},
     {WM_SCAN_PROGRESS, OnScanProgress},
     {WM_TRAY_CALLBACK, OnTray},

@@ -7,6 +7,7 @@
 #include "app/shell/communication.h"
 #include "app/shell/main_window_steps.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/monitor_wiring.h"
 #include "app/shell/service_commands.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/settings/settings_store.h"
@@ -63,6 +64,7 @@ bool ApplySettingsFile() {
   g_shell.protection = g_settings.protection != 0;
   EventLog().SetLimit(kLogSizeOptions.Code(g_settings.logSize));
   AddTrayIcon();
+  if (g_shell.protection) MonitorOn();
   g_shell.outOfDate = DefinitionsOutOfDate();
   CopyText(g_shell.lastScanText, kLastScanUnits, AsWide(g_settings.lastScanText));
   return true;

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/log/write_log.h"
+#include "app/shell/monitor_wiring.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/shell_state.h"
 #include "resources/halvex_rc_ids.h"
@@ -84,6 +85,10 @@ bool CShellDetectionHost::DeleteMessage(uintptr_t handle) {
   sms->ReleaseMessage(AsMessage(handle));
   return true;
 }
+
+bool CShellDetectionHost::MonitorIsOn() { return ::MonitorIsOn(); }
+void CShellDetectionHost::MonitorOff() { ::MonitorOff(); }
+void CShellDetectionHost::MonitorOn() { ::MonitorOn(); }
 
 // ---- the job's lifetime -----------------------------------------------------------------
 

@@ -53,8 +53,7 @@ class CMainWindowScanHost : public ScanJobHost {
 
 // The detection view's host: the log, strings, information boxes owned by
 // `owner` (none when null), the menu bar's left soft key, the view's rows and
-// the message store. The real-time monitor is not part of this program yet:
-// it reads as off.
+// the message store, and the real-time monitor.
 class CShellDetectionHost : public DetectionActionsHost {
  public:
   HWND owner = nullptr;
@@ -65,9 +64,9 @@ class CShellDetectionHost : public DetectionActionsHost {
   void SetSoftKeyLabel(UINT id) override;
   void RedrawRows() override;
   bool DeleteMessage(uintptr_t handle) override;
-  bool MonitorIsOn() override { return false; }
-  void MonitorOff() override {}
-  void MonitorOn() override {}
+  bool MonitorIsOn() override;
+  void MonitorOff() override;
+  void MonitorOn() override;
 };
 
 struct ScanSession {

@@ -1,5 +1,6 @@
 #include "app/shell/shutdown.h"
 
+#include "app/shell/monitor_wiring.h"
 #include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/views.h"
@@ -48,6 +49,7 @@ void DestroyMainWindow() {
 }  // namespace
 
 void RunShutdownSequence() {
+  MonitorOff();
   DestroyMainScreenAndMenuBar();
   DeleteTrayIcon();
   DestroyProtectionIcons();

@@ -2,6 +2,7 @@
 
 #include "app/log/write_log.h"
 #include "app/shell/main_screen.h"
+#include "app/shell/monitor_wiring.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_state.h"
 #include "resources/halvex_rc_ids.h"
@@ -52,8 +53,10 @@ void OnTrayCallback(WPARAM wparam, LPARAM lparam) {
 
 void ToggleProtection() {
   WriteLogOperation(kLogChangeSettings);
-  // The real-time monitor is switched here too once it is part of the
-  // program.
+  if (g_shell.protection)
+    MonitorOff();
+  else
+    MonitorOn();
   g_shell.protection = !g_shell.protection;
   if (g_shell.trayPopup)
     CheckMenuItem(g_shell.trayPopup, IDM_TRAY_PROTECTION,

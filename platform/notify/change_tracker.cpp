@@ -65,7 +65,7 @@ void CChangeTracker::AddTree(const std::u16string& folder, bool report, uint64_t
   while (!pending.empty()) {
     const std::u16string next = pending.back();
     pending.pop_back();
-    if (watch_of_.count(next)) continue;
+    if (watch_of_.count(next) || LeftUnwatched(next)) continue;
     const uint32_t watch = host_.StartWatch(next);
     if (watch == 0) continue;
     folders_[watch].path = next;
@@ -101,6 +101,7 @@ void CChangeTracker::EntryAppeared(Folder& folder, const std::u16string& name, K
   const std::u16string path = folder.path + name;
   if (is_folder) {
     if (known != Known::kExisting) Deliver(kEventFolderCreated, path);
+    if (known != Known::kExisting && folder.path == root_) CardFolderCame(name);
     if (recursive_) new_folders->push_back(path + u"\\");
   } else if (known != Known::kExisting) {
     WaitForWriter(path, now_ms);
@@ -171,6 +172,7 @@ void CChangeTracker::Removed(uint32_t watch, const std::u16string& name) {
   if (is_folder) {
     RemoveTree(path + u"\\");
     Deliver(kEventFolderRemoved, path);
+    if (folder.path == root_) CardFolderGone(name);
     return;
   }
   // A file that went before its writer settled was never reported.
@@ -283,6 +285,12 @@ bool CChangeTracker::IsCardRoot(const std::u16string& folder) {
   return false;
 }
 
+bool CChangeTracker::LeftUnwatched(const std::u16string& folder) const {
+  for (const std::u16string& top : unwatched_)
+    if (folder.size() > top.size() && SamePath(folder.substr(0, top.size()), top)) return true;
+  return false;
+}
+
 void CChangeTracker::CheckCards() {
   cards_changed_ = false;
   const std::vector<std::u16string> now = host_.ReadCards();
@@ -294,6 +302,27 @@ void CChangeTracker::CheckCards() {
   for (const std::u16string& card : now)
     if (!contains(cards_, card)) Deliver(kEventDriveAdded, root_ + card);
   cards_ = now;
+}
+
+void CChangeTracker::CardFolderGone(const std::u16string& name) {
+  for (auto it = cards_.begin(); it != cards_.end(); ++it) {
+    if (!SamePath(*it, name)) continue;
+    const std::u16string card = *it;
+    cards_.erase(it);
+    Deliver(kEventDriveRemoved, root_ + card);
+    return;
+  }
+}
+
+void CChangeTracker::CardFolderCame(const std::u16string& name) {
+  for (const std::u16string& card : cards_)
+    if (SamePath(card, name)) return;
+  for (const std::u16string& card : host_.ReadCards()) {
+    if (!SamePath(card, name)) continue;
+    cards_.push_back(card);
+    Deliver(kEventDriveAdded, root_ + card);
+    return;
+  }
 }
 
 void CChangeTracker::Deliver(uint32_t event, const std::u16string& item1, const std::u16string& item2) {

@@ -11,6 +11,10 @@
 // lost changes (its buffer overflowed) is made good by listing its folder
 // again against what is known of it.
 //
+// A card's drive events come from the card list and from its folder in the
+// root: a card taken out and put back at once changes the list twice
+// before either change is read, but its folder still goes and comes.
+//
 // A created file is reported once its writer has been quiet for the settle
 // time (no further change to it), so that a check reads the whole file and
 // not the first bytes a writer has put down.
@@ -86,6 +90,9 @@ class CChangeTracker {
   // file, whose changes raise the drive events. Without recursive only root
   // itself is watched. False when root cannot be watched.
   bool Start(const std::u16string& root, const std::u16string& card_list, bool recursive = true);
+  // Folders below folder (ending in a separator) get no watch; folder
+  // itself is watched as any other. Takes effect for folders watched after.
+  void LeaveUnwatchedBelow(const std::u16string& folder) { unwatched_.push_back(folder); }
   void Stop();
 
   void OnChanges(uint32_t watch, const std::vector<RawChange>& changes, uint64_t now_ms);
@@ -130,7 +137,10 @@ class CChangeTracker {
   void WaitForWriter(const std::u16string& path, uint64_t now_ms);
   bool DeliverWaiting(const std::u16string& path);
   bool IsCardRoot(const std::u16string& folder);
+  bool LeftUnwatched(const std::u16string& folder) const;
   void CheckCards();
+  void CardFolderGone(const std::u16string& name);
+  void CardFolderCame(const std::u16string& name);
   void Deliver(uint32_t event, const std::u16string& item1, const std::u16string& item2 = u"");
 
   TrackerHost& host_;
@@ -138,6 +148,7 @@ class CChangeTracker {
   std::u16string root_;
   std::u16string card_list_;
   bool recursive_ = true;
+  std::vector<std::u16string> unwatched_;
   std::vector<std::u16string> cards_;
   bool cards_changed_ = false;
   std::unordered_map<uint32_t, Folder> folders_;  // by watch id

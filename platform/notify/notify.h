@@ -60,5 +60,13 @@ BOOL SHChangeNotifyDeregister(HWND window);
 // Frees a record received with WM_FILECHANGEINFO.
 void SHChangeNotifyFree(FILECHANGENOTIFY* record);
 
+// Folders below folder get no watch in registrations made after this call
+// (folder itself is watched). A watched folder cannot be removed on this
+// platform until its watch ends (the emulator removes a folder when its last
+// handle closes), so a program that makes and removes folders of its own
+// for a moment, and ignores what happens in them, leaves them unwatched.
+// Naming a folder again changes nothing.
+void SHChangeNotifyLeaveUnwatchedBelow(const wchar_t* folder);
+
 // How long a created file's writer must be quiet before it is reported.
 constexpr DWORD kCreatedSettleMs = 150;

@@ -168,6 +168,7 @@ struct Registration {
   DWORD mask = 0;
   bool recursive = true;
   std::u16string root;
+  std::vector<std::u16string> unwatched;
   HANDLE port = nullptr;
   HANDLE thread = nullptr;
   HANDLE ready = nullptr;
@@ -176,6 +177,7 @@ struct Registration {
 
 std::mutex g_lock;
 std::vector<std::unique_ptr<Registration>> g_registrations;
+std::vector<std::u16string> g_unwatched;  // guarded by g_lock
 
 DWORD WINAPI WatcherThread(void* parameter) {
   auto* registration = static_cast<Registration*>(parameter);
@@ -184,6 +186,7 @@ DWORD WINAPI WatcherThread(void* parameter) {
   wchar_t card_list[MAX_PATH];
   const DWORD n = GetFullPathNameW(kStorageCardListPath, MAX_PATH, card_list, nullptr);
   const std::u16string card_path = n > 0 && n < MAX_PATH ? std::u16string(AsU16(card_list)) : u"";
+  for (const std::u16string& folder : registration->unwatched) tracker.LeaveUnwatchedBelow(folder);
   registration->watching = tracker.Start(registration->root, card_path, registration->recursive);
   SetEvent(registration->ready);
   if (!registration->watching) return 0;
@@ -204,16 +207,20 @@ DWORD WINAPI WatcherThread(void* parameter) {
   return 0;
 }
 
-// The watched folder as a full path ending in a separator ("D:\" for the
-// whole device).
-std::u16string WatchRoot(const SHCHANGENOTIFYENTRY* entry) {
-  const wchar_t* folder = entry && entry->pszWatchDir ? entry->pszWatchDir : L"\\";
+// A folder as a full path ending in a separator ("D:\" for "\"); empty
+// when it has none.
+std::u16string FullFolder(const wchar_t* folder) {
   wchar_t full[MAX_PATH];
   const DWORD n = GetFullPathNameW(folder, MAX_PATH, full, nullptr);
   if (n == 0 || n >= MAX_PATH - 1) return u"";
   std::u16string root(AsU16(full));
   if (root.back() != u'\\') root += u'\\';
   return root;
+}
+
+// The watched folder: the whole device when the entry names none.
+std::u16string WatchRoot(const SHCHANGENOTIFYENTRY* entry) {
+  return FullFolder(entry && entry->pszWatchDir ? entry->pszWatchDir : L"\\");
 }
 
 void Release(Registration& registration) {
@@ -234,6 +241,7 @@ BOOL SHChangeNotifyRegister(HWND window, const SHCHANGENOTIFYENTRY* entry) {
   registration->mask = entry->dwEventMask;
   registration->recursive = entry->fRecursive != FALSE;
   registration->root = WatchRoot(entry);
+  registration->unwatched = g_unwatched;
   registration->port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
   registration->ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (registration->root.empty() || !registration->port || !registration->ready) {
@@ -271,6 +279,15 @@ BOOL SHChangeNotifyDeregister(HWND window) {
   WaitForSingleObject(registration->thread, INFINITE);
   Release(*registration);
   return TRUE;
+}
+
+void SHChangeNotifyLeaveUnwatchedBelow(const wchar_t* folder) {
+  const std::u16string full = folder ? FullFolder(folder) : u"";
+  if (full.empty()) return;
+  std::lock_guard<std::mutex> hold(g_lock);
+  for (const std::u16string& known : g_unwatched)
+    if (notify::SamePath(known, full)) return;
+  g_unwatched.push_back(full);
 }
 
 void SHChangeNotifyFree(FILECHANGENOTIFY* record) {

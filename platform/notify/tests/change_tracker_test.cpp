@@ -206,6 +206,22 @@ TEST_F(ChangeTrackerTest, LostChangesAreFoundByListingTheFolderAgain) {
   EXPECT_EQ(device.Taken(kEventDeleted), Items{u"D:\\My Documents\\old.exe"});
 }
 
+TEST_F(ChangeTrackerTest, FoldersBelowAnUnwatchedFolderGetNoWatch) {
+  device.MakeFolder(u"D:\\Temp\\");
+  device.MakeFolder(u"D:\\Temp\\Old\\");
+  tracker.LeaveUnwatchedBelow(u"D:\\temp\\");
+  Start();
+  EXPECT_NE(device.WatchOf(u"D:\\Temp\\"), 0u) << "the folder itself is watched";
+  EXPECT_EQ(device.WatchOf(u"D:\\Temp\\Old\\"), 0u);
+  device.MakeFolder(u"D:\\Temp\\M1\\");
+  device.MakeFile(u"D:\\Temp\\M1\\member.exe");
+  device.MakeFile(u"D:\\Temp\\direct.exe");
+  Change(u"D:\\Temp\\", {{Action::kAdded, u"M1"}, {Action::kAdded, u"direct.exe"}});
+  Settle();
+  EXPECT_EQ(device.WatchOf(u"D:\\Temp\\M1\\"), 0u);
+  EXPECT_EQ(device.Taken(kEventCreated), Items{u"D:\\Temp\\direct.exe"});
+}
+
 TEST_F(ChangeTrackerTest, CardListChangesRaiseDriveEventsAndACardsFilesAreNotNew) {
   device.cards = {u"Storage Card"};
   device.MakeFile(kCardList);
@@ -221,6 +237,23 @@ TEST_F(ChangeTrackerTest, CardListChangesRaiseDriveEventsAndACardsFilesAreNotNew
   EXPECT_EQ(device.Taken(kEventDriveRemoved), Items{u"D:\\Storage Card"});
   Settle();
   EXPECT_TRUE(device.Taken(kEventCreated).empty());
+}
+
+// Out and in again before the list is read: the list looks the same, but
+// the card's folder went and came back.
+TEST_F(ChangeTrackerTest, ACardTakenOutAndPutBackAtOnceIsRemovedAndAdded) {
+  device.cards = {u"Storage Card"};
+  device.MakeFile(kCardList);
+  device.MakeFolder(u"D:\\Storage Card\\");
+  device.MakeFile(u"D:\\Storage Card\\photo.exe");
+  Start();
+  Change(u"D:\\Windows\\", {{Action::kModified, u"StorageCards.txt"}});
+  Change(u"D:\\", {{Action::kRemoved, u"Storage Card"}, {Action::kAdded, u"Storage Card"}});
+  Change(u"D:\\Windows\\", {{Action::kModified, u"StorageCards.txt"}});
+  EXPECT_EQ(device.Taken(kEventDriveRemoved), Items{u"D:\\Storage Card"});
+  EXPECT_EQ(device.Taken(kEventDriveAdded), Items{u"D:\\Storage Card"});
+  Settle();
+  EXPECT_TRUE(device.Taken(kEventCreated).empty()) << "the card's files are not new";
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ TEST_F(NotifyTest, ARenameCarriesTheOldAndTheNewPath) {
   ASSERT_TRUE(MoveFileW(L"\\My Documents\\x.tmp", L"\\My Documents\\x.exe"));
   ASSERT_TRUE(WaitFor(kShcneRenameItem, Full(L"\\My Documents\\x.tmp")));
   for (const Received& r : received) {
-    if (r.event == kShcneRenameItem) EXPECT_EQ(r.item2, Full(L"\\My Documents\\x.exe"));
+    if (r.event != kShcneRenameItem) continue;
+    EXPECT_EQ(r.item2, Full(L"\\My Documents\\x.exe"));
   }
   EXPECT_EQ(Count(kShcneCreate, Full(L"\\My Documents\\x.tmp")), 1) << "created before it was renamed";
 }
