@@ -63,10 +63,12 @@ struct CEPROPVAL {
   CEVALUNION val;
 };
 
-// Mount flags (the CreateFile dispositions the platform uses).
+// Mount flags (the CreateFile dispositions the platform uses), and a bit of
+// this layer's own for a mount that only reads.
 enum : uint32_t {
   CEDB_OPEN_EXISTING = 3,
   CEDB_OPEN_ALWAYS = 4,
+  CEDB_OPEN_READ_ONLY = 0x10000,  // with OPEN_EXISTING; also mounts a file that cannot be written
 };
 
 // Sort flags.
@@ -132,7 +134,9 @@ enum : uint32_t {
 uint32_t CeGetLastError();
 
 // Mounts the volume file at path. OPEN_EXISTING fails for a missing or empty
-// file; both fail for a file that is not a volume.
+// file; both fail for a file that is not a volume. OPEN_EXISTING |
+// OPEN_READ_ONLY never writes the file: its writes fail, and a volume on a
+// read-only file or file system mounts all the same.
 bool CeMountDBVolEx(CEGUID* volume, const char16_t* path, const void* reserved, uint32_t flags);
 bool CeUnmountDBVol(CEGUID* volume);
 
@@ -160,6 +164,14 @@ CEHANDLE CeOpenDatabaseInSession(CEHANDLE session, CEGUID* volume, CEOID* oid, c
 // Returns the record's id or 0; *index (when not null) receives its position.
 CEOID CeSeekDatabaseEx(CEHANDLE db, uint32_t type, uintptr_t value, uint16_t valueCount, uint32_t* index);
 CEOID CeSeekDatabase(CEHANDLE db, uint32_t type, uintptr_t value, uint32_t* index);
+
+// The layer's own call, for a reader that keeps its own summary of a sort
+// order (a scanner's filter of the keys a store holds): one pass over the
+// open sort order's index, handing visit the value of every record, in no
+// promised order, without reading the records. Numeric sort orders only;
+// false when db is no open database or its order is on a text. The
+// position does not move.
+bool CeReadSortValues(CEHANDLE db, void (*visit)(void* context, uint32_t value), void* context);
 
 // Reads all properties of the current record (propIds must be null) into a
 // buffer that the layer allocates (flags CEDB_ALLOWREALLOC, *buffer null) and

@@ -273,6 +273,32 @@ CEOID CeSeekDatabase(CEHANDLE db, uint32_t type, uintptr_t value, uint32_t* inde
   return CeSeekDatabaseEx(db, type, value, 1, index);
 }
 
+bool CeReadSortValues(CEHANDLE handle, void (*visit)(void* context, uint32_t value), void* context) {
+  Database* db = AsDatabase(handle);
+  if (!db || db->is_text || !visit) {
+    SetLastError(db ? CE_ERROR_INVALID_PARAMETER : CE_ERROR_INVALID_HANDLE);
+    return false;
+  }
+  Volume& mount = *db->volume;
+  std::lock_guard<std::mutex> guard(mount.lock);
+  mount.EnterRead();
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(mount.db, "SELECT num FROM cedb_prop WHERE dbid = ?1 AND propid = ?2", -1, &stmt,
+                         nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    SetLastError(CE_ERROR_INTERNAL);
+    return false;
+  }
+  BindSortKeys(stmt, *db);
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+    visit(context, static_cast<uint32_t>(sqlite3_column_int64(stmt, 0)));
+  }
+  sqlite3_finalize(stmt);
+  SetLastError(step == SQLITE_DONE ? CE_ERROR_SUCCESS : CE_ERROR_INTERNAL);
+  return step == SQLITE_DONE;
+}
+
 CEOID CeReadRecordPropsEx(CEHANDLE handle, uint32_t flags, uint16_t* propCount, const CEPROPID* propIds,
                           uint8_t** buffer, uint32_t* bufferSize, void*) {
   Database* db = AsDatabase(handle);

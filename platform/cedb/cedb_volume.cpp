@@ -111,6 +111,64 @@ sqlite3* OpenConnection(const std::string& path, bool create) {
   return db;
 }
 
+// The file URI of a path, for the open flags that only a URI carries.
+std::string FileUri(const std::string& path, const char* query) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+#ifdef _WIN32
+  std::string native = path;  // "C:\\x" is the URI path "/C:/x"
+  for (char& c : native) c = c == '\\' ? '/' : c;
+  if (native.size() > 1 && native[1] == ':') uri += "/";
+#else
+  const std::string& native = path;
+#endif
+  for (const unsigned char c : native) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == ':' || c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      uri.push_back(static_cast<char>(c));
+    } else {
+      uri.push_back('%');
+      uri.push_back(kHex[c >> 4]);
+      uri.push_back(kHex[c & 15]);
+    }
+  }
+  return uri + "?" + query;
+}
+
+// Opens path as the URI's query says and keeps the connection when the
+// volume's header reads through it.
+sqlite3* OpenReadable(const std::string& path, int flags, const char* query) {
+  sqlite3* db = nullptr;
+  bool readable = false;
+  if (sqlite3_open_v2(FileUri(path, query).c_str(), &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) ==
+          SQLITE_OK &&
+      ExecSql(db, "PRAGMA query_only=1")) {
+    QueryInt(db, "PRAGMA application_id", &readable);
+  }
+  if (readable) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    return db;
+  }
+  sqlite3_close(db);
+  return nullptr;
+}
+
+// A connection that never writes the volume. Where the file can be written
+// it is opened as usual with writes refused, so that the last mount to go
+// still tidies the log files beside it. Otherwise it is opened read-only;
+// a volume in write-ahead-log mode needs its index file beside it even to
+// be read, and where that cannot be made (a folder this process may not
+// write, so no writer of its own can be at work there) it is read as
+// unchanging.
+sqlite3* OpenReadOnlyConnection(const std::string& path) {
+  sqlite3* db = OpenReadable(path, SQLITE_OPEN_READWRITE, "mode=rw");
+  if (!db) db = OpenReadable(path, SQLITE_OPEN_READONLY, "mode=ro");
+  if (!db) db = OpenReadable(path, SQLITE_OPEN_READONLY, "immutable=1");
+  return db;
+}
+
 }  // namespace
 
 void SetLastError(uint32_t error) { g_last_error = error; }
@@ -245,25 +303,30 @@ bool IsSupportedType(uint16_t type) {
 uint32_t CeGetLastError() { return g_last_error; }
 
 bool CeMountDBVolEx(CEGUID* volume, const char16_t* path, const void*, uint32_t flags) {
-  if (!volume || !path || (flags != CEDB_OPEN_EXISTING && flags != CEDB_OPEN_ALWAYS)) {
+  const bool read_only = (flags & CEDB_OPEN_READ_ONLY) != 0;
+  const uint32_t disposition = flags & ~static_cast<uint32_t>(CEDB_OPEN_READ_ONLY);
+  if (!volume || !path || (disposition != CEDB_OPEN_EXISTING && disposition != CEDB_OPEN_ALWAYS) ||
+      (read_only && disposition != CEDB_OPEN_EXISTING)) {
     SetLastError(CE_ERROR_INVALID_PARAMETER);
     return false;
   }
   const long long size = FileSize(path);
-  if (flags == CEDB_OPEN_EXISTING && size <= 0) {
+  if (disposition == CEDB_OPEN_EXISTING && size <= 0) {
     SetLastError(CE_ERROR_FILE_NOT_FOUND);
     return false;
   }
   auto mount = std::make_shared<Volume>();
   mount->path_utf8 = halvex::Utf16ToUtf8(path);
-  mount->db = OpenConnection(mount->path_utf8, flags == CEDB_OPEN_ALWAYS);
+  mount->db = read_only ? OpenReadOnlyConnection(mount->path_utf8)
+                        : OpenConnection(mount->path_utf8, disposition == CEDB_OPEN_ALWAYS);
   if (!mount->db) {
     SetLastError(CE_ERROR_FILE_NOT_FOUND);
     return false;
   }
   bool usable = IsVolume(mount->db);
-  if (!usable && flags == CEDB_OPEN_ALWAYS) usable = CreateSchema(mount->db);
-  if (usable) usable = ExecSql(mount->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  if (!usable && disposition == CEDB_OPEN_ALWAYS) usable = CreateSchema(mount->db);
+  // The log mode is kept in the file: a read-only mount reads it as it is.
+  if (usable && !read_only) usable = ExecSql(mount->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
   if (!usable) {
     sqlite3_close(mount->db);
     mount->db = nullptr;

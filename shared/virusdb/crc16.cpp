@@ -1,6 +1,6 @@
-// The CRC is computed eight bytes at a time with slicing tables: table k
+// The CRC is computed sixteen bytes at a time with slicing tables: table k
 // holds the CRC of byte i followed by k zero bytes, so one step combines
-// eight lookups. Table 0 is the usual byte-at-a-time table. The tables are
+// sixteen independent lookups (8 KiB of tables, which stay in the cache). Table 0 is the usual byte-at-a-time table. The tables are
 // built at compile time and never change.
 #include "shared/virusdb/crc16.h"
 
@@ -9,7 +9,7 @@
 namespace {
 
 constexpr uint16_t kPolynomial = 0x1021;
-constexpr size_t kSlices = 8;
+constexpr size_t kSlices = 16;
 constexpr size_t kGatherChunk = 512;
 
 using SliceTables = std::array<std::array<uint16_t, 256>, kSlices>;
@@ -44,8 +44,10 @@ void CCrc16::Update(const uint8_t* p, size_t count) {
   while (count >= kSlices) {
     const uint8_t x0 = static_cast<uint8_t>(p[0] ^ (crc >> 8));
     const uint8_t x1 = static_cast<uint8_t>(p[1] ^ (crc & 0xFF));
-    crc = static_cast<uint16_t>(kTables[7][x0] ^ kTables[6][x1] ^ kTables[5][p[2]] ^ kTables[4][p[3]] ^
-                                kTables[3][p[4]] ^ kTables[2][p[5]] ^ kTables[1][p[6]] ^ kTables[0][p[7]]);
+    crc = static_cast<uint16_t>(kTables[15][x0] ^ kTables[14][x1] ^ kTables[13][p[2]] ^ kTables[12][p[3]] ^
+                                kTables[11][p[4]] ^ kTables[10][p[5]] ^ kTables[9][p[6]] ^ kTables[8][p[7]] ^
+                                kTables[7][p[8]] ^ kTables[6][p[9]] ^ kTables[5][p[10]] ^ kTables[4][p[11]] ^
+                                kTables[3][p[12]] ^ kTables[2][p[13]] ^ kTables[1][p[14]] ^ kTables[0][p[15]]);
     p += kSlices;
     count -= kSlices;
   }

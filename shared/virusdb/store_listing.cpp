@@ -29,7 +29,7 @@ bool ReadSignature(CEHANDLE db, DefinitionRecord* record) {
 
 long long CountSignatures(const std::u16string& volume_path) {
   CEGUID volume = {};
-  if (!CeMountDBVolEx(&volume, volume_path.c_str(), nullptr, CEDB_OPEN_EXISTING)) return -1;
+  if (!CeMountDBVolEx(&volume, volume_path.c_str(), nullptr, CEDB_OPEN_EXISTING | CEDB_OPEN_READ_ONLY)) return -1;
   CEHANDLE session = CeCreateSession(&volume);
   CEHANDLE db = OpenSortedDatabase(session, &volume, kSignatureDatabase, kPropKey);
   long long count = -1;
@@ -45,7 +45,7 @@ long long CountSignatures(const std::u16string& volume_path) {
 
 bool ForEachSignature(const std::u16string& volume_path, const std::function<void(const DefinitionRecord&)>& visit) {
   CEGUID volume = {};
-  if (!CeMountDBVolEx(&volume, volume_path.c_str(), nullptr, CEDB_OPEN_EXISTING)) return false;
+  if (!CeMountDBVolEx(&volume, volume_path.c_str(), nullptr, CEDB_OPEN_EXISTING | CEDB_OPEN_READ_ONLY)) return false;
   // The walk shares one read transaction per window instead of taking the
   // file's locks again for every step and every read.
   CeSetReadWindow(&volume, kListingWindowMs);

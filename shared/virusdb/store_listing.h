@@ -1,5 +1,6 @@
 // Reading every signature record of an existing store volume, in the
-// property-0 (key, descending) sort order: for listings and counts.
+// property-0 (key, descending) sort order: for listings and counts. The
+// volume is mounted to be read only, so a read-only store file serves.
 #pragma once
 
 #include <functional>

@@ -39,9 +39,15 @@ int CVirusDB::Open() {
 }
 #endif
 
-int CVirusDB::Open(const char16_t* volume_path) {
+int CVirusDB::Open(const char16_t* volume_path) { return Mount(volume_path, CEDB_OPEN_ALWAYS); }
+
+int CVirusDB::OpenForReading(const char16_t* volume_path) {
+  return Mount(volume_path, CEDB_OPEN_EXISTING | CEDB_OPEN_READ_ONLY);
+}
+
+int CVirusDB::Mount(const char16_t* volume_path, uint32_t flags) {
   Close();
-  mounted_ = CeMountDBVolEx(&volume_, volume_path, nullptr, CEDB_OPEN_ALWAYS);
+  mounted_ = CeMountDBVolEx(&volume_, volume_path, nullptr, flags);
   if (!mounted_) return kVirusDBFailed;
   CeSetReadWindow(&volume_, kLookupWindowMs);
   session_ = CeCreateSession(&volume_);

@@ -36,6 +36,10 @@ class CVirusDB {
   // and opens the signature database: 0, or 300 when either fails.
   int Open(const char16_t* volume_path);
 
+  // The same for a volume that exists, mounted to be read only (a tool's
+  // scan): nothing is created or written, and a read-only file serves.
+  int OpenForReading(const char16_t* volume_path);
+
   // Releases everything; harmless when nothing is open.
   void Close();
 
@@ -61,6 +65,7 @@ class CVirusDB {
   bool is_open() const { return database_ != CE_INVALID_HANDLE; }
 
  private:
+  int Mount(const char16_t* volume_path, uint32_t flags);
   bool ScanCurrentFile(uint8_t* work, char16_t* name);
 
   CBlockFile current_file_;

@@ -1,46 +1,51 @@
 // halvex-scan: the desktop scanner on the handset's matcher and store.
 //
 //   halvex-scan [--store VOLUME | --script FILE] [--all-files]
-//               [--extract-cabinets] [--service-ini FILE] PATH...
+//               [--extract-cabinets] [--threads N] [--service-ini FILE] PATH...
 //
 // Prints "PATH: NAME FOUND" per detection and a summary; exit status 0
-// when nothing was found, 1 when something was, 2 on an error.
-#include <fcntl.h>
+// when nothing was found, 1 when something was, 2 on an error. The lines
+// come in walk order whatever the number of threads.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "app/scanning/cab/cab_extract_all.h"
-#include "app/scanning/file_type_rule.h"
 #include "shared/service_settings/portable_file.h"
 #include "shared/text/utf.h"
-#include "shared/virusdb/signature_rules.h"
-#include "shared/virusdb/store_listing.h"
-#include "shared/virusdb/virus_db.h"
 #include "tools/halvex-defs/store_build.h"
 #include "tools/halvex-defs/tool_settings.h"
+#include "tools/halvex-scan/key_filter.h"
+#include "tools/halvex-scan/ordered_pool.h"
 #include "tools/halvex-scan/path_walk.h"
+#include "tools/halvex-scan/scan_report.h"
+#include "tools/halvex-scan/scan_worker.h"
 
 namespace {
 
 constexpr int kClean = 0;
 constexpr int kFound = 1;
 constexpr int kError = 2;
+constexpr size_t kMaxThreads = 256;
 
 const char kUsage[] =
     "usage: halvex-scan (--store VOLUME | --script FILE) [--all-files] [--extract-cabinets]\n"
-    "                   [--service-ini FILE] PATH...\n"
+    "                   [--threads N] [--service-ini FILE] PATH...\n"
     "  --store VOLUME      scan against an existing definition store (HalvexDB.cdb)\n"
     "  --script FILE       build a temporary store from a definition script first\n"
     "  --all-files         scan every file (default: names ending in exe or dll, and cabinets)\n"
     "  --extract-cabinets  scan the members of cabinets one by one (a detection prints\n"
     "                      as CAB>>MEMBER: NAME FOUND)\n"
+    "  --threads N         scan on N threads (default: one per core)\n"
     "  --service-ini FILE  scrambling byte of the script (default: the built-in one)\n";
 
 struct Options {
@@ -49,6 +54,7 @@ struct Options {
   std::string service_ini;
   bool all_files = false;
   bool extract_cabinets = false;
+  size_t threads = 0;  // 0: one per core
   std::vector<std::string> paths;
 };
 
@@ -58,10 +64,11 @@ int Fail(const std::string& message) {
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+  std::string threads = "default";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     std::string* value = a == "--store" ? &o->store : a == "--script" ? &o->script
-                         : a == "--service-ini" ? &o->service_ini : nullptr;
+                         : a == "--service-ini" ? &o->service_ini : a == "--threads" ? &threads : nullptr;
     if (value) {
       if (i + 1 >= argc) {
         *error = a + " needs a value";
@@ -80,6 +87,15 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     } else {
       o->paths.push_back(a);
     }
+  }
+  if (threads != "default") {
+    char* end = nullptr;
+    const unsigned long n = strtoul(threads.c_str(), &end, 10);
+    if (threads.empty() || *end || n < 1 || n > kMaxThreads || threads[0] == '-') {
+      *error = "--threads takes a number from 1 to " + std::to_string(kMaxThreads);
+      return false;
+    }
+    o->threads = n;
   }
   if (o->store.empty() == o->script.empty()) {
     *error = "give either --store VOLUME or --script FILE";
@@ -136,73 +152,39 @@ class CTemporaryStore {
   std::string volume_;
 };
 
-size_t ReadHead(void* context, uint8_t* head) {
-  const int fd = open(static_cast<const char*>(context), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return 0;
-  const ssize_t n = read(fd, head, kCabinetMagicBytes);
-  close(fd);
-  return n > 0 ? static_cast<size_t>(n) : 0;
+// One worker per thread, each with its own store connection and folder
+// for cabinet members (members_root/wN).
+bool MakeWorkers(const std::string& volume, const Options& options, const std::string& members_root,
+                 const CKeyFilter* filter, std::vector<std::unique_ptr<CPathWorker>>* workers, std::string* error) {
+  size_t threads = options.threads;
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  for (size_t i = 0; i < threads; ++i) {
+    std::string members;
+    if (!members_root.empty()) {
+      members = members_root + "/w" + std::to_string(i);
+      if (mkdir(members.c_str(), 0700) != 0) {
+        *error = "cannot make a folder for cabinet members";
+        return false;
+      }
+    }
+    std::unique_ptr<CScanWorker> worker = CScanWorker::Open(volume, options.all_files, members, filter);
+    if (!worker) {
+      *error = volume + ": not a definition store";
+      return false;
+    }
+    workers->push_back(std::move(worker));
+  }
+  return true;
 }
 
-class CScanVisitor : public CPathVisitor {
- public:
-  // members_folder: where cabinet members are extracted one at a time
-  // (empty: cabinets are scanned as one file).
-  CScanVisitor(CVirusDB& db, bool all_files, std::string members_folder)
-      : db_(db), all_files_(all_files), members_folder_(std::move(members_folder)) {}
-
-  void VisitFile(const std::string& path) override {
-    if (!all_files_ &&
-        !FileTypeSelects(kFileTypesExecutable, halvex::Utf8ToUtf16(path), ReadHead, const_cast<char*>(path.c_str()))) {
-      return;
-    }
-    ++scanned_;
-    if (!members_folder_.empty() && ScanCabinetMembers(path)) return;
-    ScanOne(path, path);
-  }
-  void ReportError(const std::string& path, const std::string& what) override {
-    fflush(stdout);
-    fprintf(stderr, "%s: %s ERROR\n", path.c_str(), what.c_str());
-  }
-
-  size_t scanned() const { return scanned_; }
-  size_t found() const { return found_; }
-
- private:
-  void ScanOne(const std::string& path, const std::string& shown) {
-    char16_t name[64];
-    if (db_.ScanFileNative(path.c_str(), work_, name)) {
-      ++found_;
-      printf("%s: %s FOUND\n", shown.c_str(), halvex::Utf16ToUtf8(name).c_str());
-    }
-  }
-
-  // False when path is no cabinet that validates; it is then scanned whole.
-  bool ScanCabinetMembers(const std::string& path) {
-    return halvex::cab::ExtractCabinetMembers(
-        halvex::Utf8ToUtf16(path), halvex::Utf8ToUtf16(members_folder_ + "/"),
-        halvex::cab::MemberFiles::kDeleteAfterCallback, [&](const halvex::cab::ExtractedMember& member) {
-          if (!member.path.empty())
-            ScanOne(halvex::Utf16ToUtf8(member.path), path + ">>" + halvex::Utf16ToUtf8(member.name));
-          return true;
-        });
-  }
-
-  CVirusDB& db_;
-  bool all_files_;
-  std::string members_folder_;
-  uint8_t work_[virusdb::kBlockBytes];
-  size_t scanned_ = 0;
-  size_t found_ = 0;
-};
-
-void PrintSummary(size_t known, const PathWalkCounts& walk, const CScanVisitor& scan, double seconds) {
+void PrintSummary(size_t known, const PathWalkCounts& walk, const ScanCounts& scan, double seconds) {
+  const size_t errors = walk.errors + scan.errors;
   printf("\n----------- SCAN SUMMARY -----------\n");
   printf("Known viruses: %zu\n", known);
   printf("Scanned directories: %zu\n", walk.folders);
-  printf("Scanned files: %zu\n", scan.scanned());
-  printf("Infected files: %zu\n", scan.found());
-  if (walk.errors) printf("Total errors: %zu\n", walk.errors);
+  printf("Scanned files: %zu\n", scan.scanned);
+  printf("Infected files: %zu\n", scan.found);
+  if (errors) printf("Total errors: %zu\n", errors);
   const long whole = static_cast<long>(seconds);
   printf("Time: %.3f sec (%ld m %ld s)\n", seconds, whole / 60, whole % 60);
 }
@@ -233,17 +215,23 @@ int main(int argc, char** argv) {
   }
   // Unlike the handset, the scanner never creates a store where none is.
   if (halvex::FileSizeU16(halvex::Utf8ToUtf16(volume).c_str()) <= 0) return Fail(volume + ": no definition store");
-  CVirusDB db;
-  if (db.Open(halvex::Utf8ToUtf16(volume).c_str()) != kVirusDBOpened) return Fail(volume + ": not a definition store");
-  const long long count = virusdb::CountSignatures(halvex::Utf8ToUtf16(volume));
-  const size_t known = count > 0 ? static_cast<size_t>(count) : 0;
-
   CTemporaryFolder members;
   if (options.extract_cabinets && !members.Make(&error)) return Fail(error);
-  CScanVisitor visitor(db, options.all_files, members.path());
-  const PathWalkCounts walk = WalkPaths(options.paths, visitor);
+  CKeyFilter filter;
+  std::vector<std::unique_ptr<CPathWorker>> workers;
+  if (!MakeWorkers(volume, options, members.path(), &filter, &workers, &error)) return Fail(error);
+
+  // The key filter, and with it the summary's count, takes a pass over the
+  // whole key index: it is built beside the scan, not before the first file.
+  uint64_t count = 0;
+  std::thread filling([&] { filter.Build(halvex::Utf8ToUtf16(volume), &count); });
+  CPrintedReport report;
+  COrderedPool pool(std::move(workers), report);
+  const PathWalkCounts walk = WalkPaths(options.paths, pool);
+  const ScanCounts scan = pool.Finish();
+  filling.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  PrintSummary(known, walk, visitor, seconds);
-  if (walk.errors) return kError;
-  return visitor.found() ? kFound : kClean;
+  PrintSummary(static_cast<size_t>(count), walk, scan, seconds);
+  if (walk.errors || scan.errors) return kError;
+  return scan.found ? kFound : kClean;
 }

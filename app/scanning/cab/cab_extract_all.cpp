@@ -4,9 +4,15 @@ namespace halvex::cab {
 
 bool ExtractCabinetMembers(const std::u16string& path, const std::u16string& folder, MemberFiles files,
                            const std::function<bool(const ExtractedMember&)>& on_member) {
-  if (!CCabReader::ValidateCabinet(path)) return false;
+  std::unique_ptr<CabSource> source = OpenFileSource(path);
+  return source && ExtractCabinetMembers(std::move(source), folder, files, on_member);
+}
+
+bool ExtractCabinetMembers(std::unique_ptr<CabSource> source, const std::u16string& folder, MemberFiles files,
+                           const std::function<bool(const ExtractedMember&)>& on_member) {
+  if (!source || !CCabReader::ValidateCabinet(*source)) return false;
   CCabReader reader;
-  if (!reader.OpenCabinet(path)) return false;
+  if (!reader.OpenCabinet(std::move(source))) return false;
   for (uint32_t i = 0; i < reader.header().cFiles; ++i) {
     ExtractedMember member;
     member.result = i == 0 ? reader.ExtractFirst(folder) : reader.ExtractNext(folder);

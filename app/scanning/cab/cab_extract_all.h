@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/scanning/cab/cab_reader.h"
@@ -26,6 +27,9 @@ enum class MemberFiles {
 // Returns false when path is not a cabinet that validates (nothing is
 // extracted; scan it as one file). The callback returns false to stop early.
 bool ExtractCabinetMembers(const std::u16string& path, const std::u16string& folder, MemberFiles files,
+                           const std::function<bool(const ExtractedMember&)>& on_member);
+// The same for a cabinet read from source.
+bool ExtractCabinetMembers(std::unique_ptr<CabSource> source, const std::u16string& folder, MemberFiles files,
                            const std::function<bool(const ExtractedMember&)>& on_member);
 
 }  // namespace halvex::cab

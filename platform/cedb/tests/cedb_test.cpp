@@ -1,6 +1,9 @@
 // The CE database layer within one process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/cedb/tests/cedb_fixture.h"
 
 using namespace cedbtest;
@@ -33,6 +36,73 @@ TEST_F(CedbTest, MountRulesForMissingEmptyAndForeignFiles) {
   EXPECT_FALSE(CeUnmountDBVol(&volume)) << "second unmount";
   ASSERT_TRUE(CeMountDBVolEx(&volume, path.c_str(), nullptr, CEDB_OPEN_EXISTING));
   EXPECT_TRUE(CeUnmountDBVol(&volume));
+}
+
+// A mount that only reads creates nothing, writes nothing and reads what
+// is there; only an existing volume is mounted so.
+TEST_F(CedbTest, ReadOnlyMountReadsAndNeverWrites) {
+  CEGUID volume = {};
+  EXPECT_FALSE(CeMountDBVolEx(&volume, path.c_str(), nullptr, CEDB_OPEN_EXISTING | CEDB_OPEN_READ_ONLY));
+  EXPECT_EQ(testsupport::FileSize(dir.File("HalvexDB.cdb")), -1) << "a read-only mount created the file";
+  EXPECT_FALSE(CeMountDBVolEx(&volume, path.c_str(), nullptr, CEDB_OPEN_ALWAYS | CEDB_OPEN_READ_ONLY));
+  EXPECT_EQ(CeGetLastError(), CE_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(testsupport::FileSize(dir.File("HalvexDB.cdb")), -1);
+
+  ASSERT_TRUE(MakeSignatureVolume(path));
+  {
+    OpenDb writer(path, u"Sigs", kKey, CEDB_OPEN_EXISTING);
+    ASSERT_NE(writer.db, CE_INVALID_HANDLE);
+    ASSERT_NE(WriteSignature(writer.db, 0x1234, 7, u"kept"), 0u);
+  }
+  OpenDb reader(path, u"Sigs", kKey, CEDB_OPEN_EXISTING | CEDB_OPEN_READ_ONLY);
+  ASSERT_NE(reader.db, CE_INVALID_HANDLE);
+  EXPECT_EQ(WriteSignature(reader.db, 0x5678, 8, u"refused"), 0u);
+  CEDBASEINFOEX info = DatabaseInfo(u"More", 1, {kKey});
+  EXPECT_EQ(CeCreateDatabaseWithProps(&reader.volume, &info, 0, nullptr), 0u);
+  ASSERT_NE(CeSeekDatabaseEx(reader.db, CEDB_SEEK_BEGINNING, 0, 1, nullptr), 0u);
+  Signature first;
+  ASSERT_TRUE(ReadSignature(reader.db, &first));
+  EXPECT_EQ(first.name, u"kept");
+  EXPECT_EQ(CeSeekDatabaseEx(reader.db, CEDB_SEEK_CURRENT, 1, 1, nullptr), 0u) << "the refused write is not there";
+}
+
+// One pass over a numeric sort order hands over every record's value once,
+// whatever the order is on; other databases' records and other properties
+// stay out, and the position stays where it was.
+TEST_F(CedbTest, SortValuePassSeesEveryValueOfTheOrderOnce) {
+  ASSERT_TRUE(MakeSignatureVolume(path));
+  OpenDb by_key(path, u"Sigs", kKey);
+  ASSERT_NE(by_key.db, CE_INVALID_HANDLE);
+  CEDBASEINFOEX other = DatabaseInfo(u"Other", 1, {kKey});
+  ASSERT_NE(CeCreateDatabaseWithProps(&by_key.volume, &other, 0, nullptr), 0u);
+  {
+    SORTORDERSPECEX s = SortOn(kKey);
+    CEOID oid = 0;
+    CEHANDLE db = CeOpenDatabaseInSession(by_key.session, &by_key.volume, &oid, u"Other", &s, 0, nullptr);
+    ASSERT_NE(WriteSignature(db, 0xDEAD, 1, u"elsewhere"), 0u);
+    CeCloseHandle(db);
+  }
+  const std::vector<uint32_t> keys = {7, 0xFFFFFFFF, 7, 0, 0x80000000};
+  for (size_t i = 0; i < keys.size(); ++i) ASSERT_NE(WriteSignature(by_key.db, keys[i], 0xAAAA, u"n"), 0u);
+  const CEOID second = CeSeekDatabaseEx(by_key.db, CEDB_SEEK_BEGINNING, 1, 1, nullptr);
+  ASSERT_NE(second, 0u);
+
+  std::vector<uint32_t> seen;
+  auto collect = [](void* context, uint32_t value) { static_cast<std::vector<uint32_t>*>(context)->push_back(value); };
+  ASSERT_TRUE(CeReadSortValues(by_key.db, collect, &seen));
+  std::vector<uint32_t> expected = keys;
+  std::sort(expected.begin(), expected.end());
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(CeSeekDatabaseEx(by_key.db, CEDB_SEEK_CURRENT, 0, 1, nullptr), second) << "the position moved";
+
+  OpenDb by_check(path, u"Sigs", kCheck);
+  seen.clear();
+  ASSERT_TRUE(CeReadSortValues(by_check.db, collect, &seen));
+  EXPECT_EQ(seen, std::vector<uint32_t>(keys.size(), 0xAAAA));
+  OpenDb by_name(path, u"Sigs", kName);
+  EXPECT_FALSE(CeReadSortValues(by_name.db, collect, &seen)) << "a text order";
+  EXPECT_FALSE(CeReadSortValues(CE_INVALID_HANDLE, collect, &seen));
 }
 
 TEST_F(CedbTest, DatabasesAreCreatedOnceAndOpenedByName) {

@@ -76,6 +76,18 @@ TEST(FileSignature, OddOffsetBytesNeverEnterTheKey) {
             virusdb::SignatureKey(crc, reinterpret_cast<const uint8_t*>(b.data()), 1024));
 }
 
+// A block's key is made in one pass from the upper half and the first
+// byte: every value of that byte gives the key of the two full passes.
+TEST(FileSignature, KeyForEveryFirstByte) {
+  CCrc16 crc;
+  std::string bytes = virusdbtest::PseudoRandomBytes(2048, 77);
+  for (unsigned b = 0; b < 256; ++b) {
+    bytes[0] = static_cast<char>(b);
+    EXPECT_EQ(virusdb::SignatureKey(crc, reinterpret_cast<const uint8_t*>(bytes.data()), 1024), KeyOf(bytes, 1024))
+        << b;
+  }
+}
+
 TEST(FileSignature, ShortEmptyAndMissingFilesHaveNone) {
   TempDir dir;
   CCrc16 crc;

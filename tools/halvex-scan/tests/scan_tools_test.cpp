@@ -2,6 +2,7 @@
 // clean and infected files made at run time.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testsupport/test_support.h"
 
@@ -214,12 +216,17 @@ TEST_F(ScanToolsTest, ExtractCabinetsScansEveryMember) {
   if (gcab.status == 127) GTEST_SKIP() << "gcab is not installed";
   ASSERT_EQ(gcab.status, 0) << gcab.out;
 
+  // A cabinet whose own name is not UTF-8 is found by its bytes all the same.
+  const std::string latin1 = root_ + "/caf\xe9.cab";
+  ASSERT_EQ(Shell("cp " + Quote(root_ + "/packed.cab") + " " + Quote(latin1)).status, 0);
+
   const CommandResult scan =
       Shell(kScan + " --extract-cabinets --script " + Quote(script) + " " + Quote(root_));
   EXPECT_EQ(scan.status, 1) << scan.out;
   const std::set<std::string> expected = {
       root_ + "/stored.cab>>worm.dll: Halvex.Test.Worm FOUND",
       root_ + "/packed.cab>>worm.dll: Halvex.Test.Worm FOUND",
+      latin1 + ">>worm.dll: Halvex.Test.Worm FOUND",
       root_ + "/payload: Halvex.Test.Cab FOUND",  // "MSCF" and noise: no valid cabinet, scanned whole
       root_ + "/sub/deeper/worm.dll: Halvex.Test.Worm FOUND",
       root_ + "/sub/dropper.EXE: Halvex.Test.Dropper FOUND"};
@@ -324,4 +331,108 @@ TEST_F(ScanToolsTest, KilledStoreBuildDoesNotBlockTheNext) {
   const CommandResult refused = Shell(kDefs + " build-store " + Quote(script) + " " + Quote(store));
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.out.find("exists already"), std::string::npos) << refused.out;
+}
+
+// A file that cannot be read is an error (status 2, one ERROR line each),
+// never a clean file; the files around it are scanned as usual.
+TEST_F(ScanToolsTest, UnreadableFilesAreErrorsNotCleanFiles) {
+  const std::string script = MakeScript();
+  std::vector<std::string> unreadable = {"/proc/self/mem"};  // opens, but its first read fails
+  if (geteuid() != 0) {  // the superuser reads whatever the mode says
+    Put("locked.exe", Bytes(5000, 1));
+    ASSERT_EQ(chmod((root_ + "/locked.exe").c_str(), 0), 0);
+    unreadable.push_back(root_ + "/locked.exe");
+  }
+  std::string paths;
+  for (const std::string& p : unreadable) paths += " " + Quote(p);
+  const CommandResult scan =
+      Shell(kScan + " --all-files --script " + Quote(script) + paths + " " + Quote(root_ + "/sub/dropper.EXE"));
+  EXPECT_EQ(scan.status, 2) << scan.out;
+  for (const std::string& p : unreadable) EXPECT_NE(scan.out.find(p + ": "), std::string::npos) << scan.out;
+  size_t error_lines = 0;
+  for (size_t at = scan.out.find(" ERROR\n"); at != std::string::npos; at = scan.out.find(" ERROR\n", at + 1)) {
+    ++error_lines;
+  }
+  EXPECT_EQ(error_lines, unreadable.size()) << scan.out;
+  EXPECT_NE(scan.out.find("Scanned files: 1\n"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("Infected files: 1\n"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("Total errors: " + std::to_string(unreadable.size()) + "\n"), std::string::npos) << scan.out;
+}
+
+// A store on a read-only file system is opened for reading and scanned
+// with, not refused.
+TEST_F(ScanToolsTest, ReadOnlyStoreIsScannedWith) {
+  const std::string script = MakeScript();
+  const std::string folder = dir_.File("store");
+  ASSERT_EQ(Shell("mkdir -p " + Quote(folder)).status, 0);
+  const std::string store = folder + "/HalvexDB.cdb";
+  ASSERT_EQ(Shell(kDefs + " build-store " + Quote(script) + " " + Quote(store)).status, 0);
+  const std::string scan = kScan + " --store " + Quote(store) + " " + Quote(root_ + "/sub/dropper.EXE");
+  CommandResult r;
+  if (geteuid() != 0) {
+    ASSERT_EQ(Shell("chmod a-w " + Quote(store) + " " + Quote(folder)).status, 0);
+    r = Shell(scan);
+    Shell("chmod u+w " + Quote(folder));
+  } else {
+    r = Shell("unshare -m sh -c " + Quote("mount --bind -o ro " + Quote(folder) + " " + Quote(folder) + " && " +
+                                          "touch " + Quote(folder + "/w") + " 2>/dev/null; exec " + scan));
+    if (r.out.find("unshare") != std::string::npos || r.out.find("mount") != std::string::npos) {
+      GTEST_SKIP() << "no read-only mount for the superuser here: " << r.out;
+    }
+    EXPECT_EQ(testsupport::FileSize(folder + "/w"), -1) << "the mount was writable";
+  }
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("sub/dropper.EXE: Halvex.Test.Dropper FOUND"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Known viruses: 5\n"), std::string::npos) << r.out;
+}
+
+namespace {
+
+// Output lines without the summary's time, which differs from run to run.
+std::string WithoutTime(const std::string& out) {
+  std::string kept;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, 5, "Time:") != 0) kept += line + "\n";
+  return kept;
+}
+
+}  // namespace
+
+// Any number of threads finds the same files and writes the same lines in
+// the same order: the walk's.
+TEST_F(ScanToolsTest, ThreadsKeepTheOutputOfOneThread) {
+  const std::string script = MakeScript();
+  std::string dropper;
+  ASSERT_TRUE(testsupport::ReadFile(root_ + "/sub/dropper.EXE", &dropper));
+  Shell("mkdir -p " + Quote(root_ + "/many/a") + " " + Quote(root_ + "/many/b"));
+  for (int i = 0; i < 400; ++i) {
+    const std::string folder = i % 3 == 0 ? "many/a/" : i % 3 == 1 ? "many/b/" : "many/";
+    Put(folder + "f" + std::to_string(i) + ".exe", i % 7 == 0 ? dropper : Bytes(2048 + i * 5, 100 + i));
+  }
+  const std::string members = dir_.File("members");
+  Shell("mkdir -p " + Quote(members) + " && cp " + Quote(root_ + "/sub/deeper/worm.dll") + " " + Quote(members));
+  const CommandResult gcab =
+      Shell("cd " + Quote(members) + " && gcab -c -z " + Quote(root_ + "/many/b/packed.cab") + " worm.dll");
+  if (gcab.status == 127) GTEST_SKIP() << "gcab is not installed";
+
+  const std::string scan = kScan + " --extract-cabinets --script " + Quote(script) + " " + Quote(root_) +
+                           " " + Quote(root_ + "/missing.exe") + " --threads ";
+  const CommandResult one = Shell(scan + "1");
+  EXPECT_EQ(one.status, 2) << one.out;  // the missing path
+  EXPECT_EQ(FoundLines(one.out).size(), 3u + 58u + 1u) << one.out;
+  for (const char* threads : {"2", "7", "32"}) {
+    const CommandResult many = Shell(scan + threads);
+    EXPECT_EQ(many.status, one.status) << threads;
+    EXPECT_EQ(WithoutTime(many.out), WithoutTime(one.out)) << threads;
+  }
+  const struct {
+    const char* value;
+  } refused[] = {{"0"}, {"-1"}, {"x"}, {"257"}, {""}};
+  for (const auto& r : refused) {
+    const CommandResult bad = Shell(kScan + " --script " + Quote(script) + " --threads '" + r.value + "' " + Quote(root_));
+    EXPECT_EQ(bad.status, 2) << r.value;
+    EXPECT_NE(bad.out.find("--threads"), std::string::npos) << r.value << "\n" << bad.out;
+  }
 }
