@@ -40,11 +40,22 @@ def register_plugin(device_dir):
 def deliver(device_dir, number, text, name=None):
     """Delivers one incoming text message; returns "kept" or "deleted"."""
     args = ["--from", number] + (["--name", name] if name else []) + [text]
-    code, out = dev.run_capture(device_dir, "\\Windows\\inbox.exe", args)
+    code, out, err = dev.run_capture_both(device_dir, "\\Windows\\inbox.exe", args)
+    if code != 0 and not out.strip() and not _own_lines(err):
+        # inbox.exe says why whenever it fails; a run that printed nothing
+        # never got to its own code (Wine could not start it): the message
+        # was not taken, so it is handed over once more.
+        code, out, err = dev.run_capture_both(device_dir, "\\Windows\\inbox.exe", args)
     if code != 0:
-        said = out.strip().replace("\n", "; ")
+        said = "; ".join(_own_lines(err)) or "nothing printed"
         raise dev.DeviceError(f"inbox.exe failed (exit code {code}): {said}")
     return out.strip()
+
+
+def _own_lines(err):
+    """What inbox.exe itself printed on standard error (Wine adds lines of
+    its own)."""
+    return [line for line in err.splitlines() if line.startswith("inbox:")]
 
 
 def messages(device_dir):

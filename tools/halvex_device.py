@@ -253,7 +253,7 @@ def unix_to_wine(path):
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
-def _launch(device, program, args, env_extra=None, root=None, capture=None):
+def _launch(device, program, args, env_extra=None, root=None, capture=None, capture_errors=None):
     device = Path(device).resolve()
     device_info(device)
     display = ensure_display(device)
@@ -269,7 +269,8 @@ def _launch(device, program, args, env_extra=None, root=None, capture=None):
     log = open(logs / f"{name}.log", "ab")
     cwd = Path(root) if root else device / "root"
     proc = subprocess.Popen(["wine", device_path(program)] + list(args), cwd=cwd, env=env,
-                            stdin=subprocess.DEVNULL, stdout=capture if capture else log, stderr=log,
+                            stdin=subprocess.DEVNULL, stdout=capture if capture else log,
+                            stderr=capture_errors if capture_errors else log,
                             start_new_session=True)
     log.close()
     return proc
@@ -340,6 +341,23 @@ def run(device, program, args=(), timeout=None, env_extra=None, root=None):
         os.killpg(proc.pid, signal.SIGKILL)
         proc.wait()
         raise
+
+
+def run_capture_both(device, program, args=(), timeout=120):
+    """As run_capture, but returns (exit code, standard output, standard
+    error) of this run alone (the log file is shared by parallel runs)."""
+    import tempfile
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = _launch(device, program, args, capture=out, capture_errors=err)
+        try:
+            code = proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            code = -9
+        out.seek(0)
+        err.seek(0)
+        return code, out.read().decode("utf-8", "replace"), err.read().decode("utf-8", "replace")
 
 
 def run_capture(device, program, args=(), timeout=120):

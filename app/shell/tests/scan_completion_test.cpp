@@ -172,6 +172,30 @@ class QuestionWatcher {
   std::thread thread_;
 };
 
+// Ends the program with a failure, naming the case, when one case takes
+// more than two minutes (the run's own limit would only say "timed out").
+class CaseWatchdog {
+ public:
+  explicit CaseWatchdog(const wchar_t* name) : name_(name), done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    thread_ = std::thread([this] {
+      if (WaitForSingleObject(done_, 120000) == WAIT_OBJECT_0) return;
+      std::fprintf(stderr, "%ls did not finish within two minutes\n", name_.c_str());
+      std::fflush(stderr);
+      TerminateProcess(GetCurrentProcess(), 4);
+    });
+  }
+  ~CaseWatchdog() {
+    SetEvent(done_);
+    thread_.join();
+    CloseHandle(done_);
+  }
+
+ private:
+  std::wstring name_;
+  HANDLE done_;
+  std::thread thread_;
+};
+
 struct WhileAsked {
   const wchar_t* name;
   bool detection;  // the job finds one infected file (detection list) or none (summary)
@@ -201,6 +225,7 @@ class ScanCompletionTest : public ScanFixture {
 TEST_F(ScanCompletionTest, ViewsAndExitStayUsableWhileTheScanFinishedQuestionIsUp) {
   for (const WhileAsked& step : kWhileAsked) {
     SCOPED_TRACE(testing::Message() << std::string(step.name, step.name + wcslen(step.name)));
+    CaseWatchdog watchdog(step.name);
     const std::wstring folder = L"\\HxAsked" + std::to_wstring(&step - kWhileAsked);
     CreateDirectoryW(folder.c_str(), nullptr);
     records_.clear();
