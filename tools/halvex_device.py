@@ -29,7 +29,8 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parent.parent
 PROGRAM_FOLDER = "Program Files/Halvex/Anti-Virus"
 PROGRAM_FOLDER_WIN = "D:\\Program Files\\Halvex\\Anti-Virus\\"
-ROOT_FOLDERS = ["Windows", PROGRAM_FOLDER, "My Documents", "Storage Card", "Temp"]
+ROOT_FOLDERS = ["Windows", "Windows/StartUp", "Windows/Start Menu/Programs", PROGRAM_FOLDER, "My Documents",
+                "Storage Card", "Temp"]
 SIZES = {"qvga": (240, 320), "vga": (480, 640)}
 
 
