@@ -35,6 +35,9 @@
 /* Dialogs */
 #define IDD_MAIN_SCREEN 102
 #define IDD_SCAN_SUMMARY 109
+// The page the about, partners, thanks, licence and log views are made on;
+// each view creates its own controls on it.
+#define IDD_INFO_PAGE 108
 
 /* Menus and menu bars */
 #define IDM_MAIN_MENU_BAR 103
