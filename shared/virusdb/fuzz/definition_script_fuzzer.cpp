@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the script reader as a script scrambled with the
-// default byte, the one its seed corpus (definition_script_corpus) is in.
+// default byte, the one its seed corpus (fuzz/corpus) is in.
 #include <cstddef>
 #include <cstdint>
 #include <string>
