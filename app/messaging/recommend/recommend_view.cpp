@@ -176,7 +176,9 @@ void CRecommendView::OnNotify(const NMHDR* header) {
       Toggle(reinterpret_cast<const NMITEMACTIVATE*>(header)->iItem, false);
       break;
     case LVN_ITEMACTIVATE:
-      Toggle(reinterpret_cast<const NMITEMACTIVATE*>(header)->iItem, true);
+      // The activated row is the focused one. The action key's activation
+      // may come as a bare header, so no row number is read from it.
+      Toggle(static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED)), true);
       break;
     default:
       break;

@@ -105,5 +105,36 @@ class RecommendEndToEnd(unittest.TestCase):
                          [(number, LINK.format(number)) for _, number in CONTACTS])
 
 
+class SixtyContactsEndToEnd(unittest.TestCase):
+    """61 contacts ticked with the handset's keys: the 61st is refused."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.device = e2e.DeviceFixture()
+        cls.numbers = [f"1390000{1000 + i}" for i in range(61)]
+        for i, number in enumerate(cls.numbers):
+            device_contacts.add(cls.device.dir, f"Friend{i:02d}", number)
+        cls.device.start_halvex()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.device.close()
+
+    def test_the_sixty_first_tick_is_refused_with_the_warning(self):
+        self.assertTrue(device_ui.command(self.device.dir, RECOMMEND))
+        self.assertTrue(device_ui.click(self.device.dir, CAPTION, "Yes"))
+        time.sleep(1)  # the loader's rows
+        keys = ["return"] + ["down", "return"] * 60  # row 0 is focused: tick it and the 60 below
+        self.assertTrue(device_ui.key(self.device.dir, *keys))
+        self.assertIn("at most 60", device_ui.text(self.device.dir, CAPTION))
+        self.assertTrue(device_ui.click(self.device.dir, CAPTION, "OK"))
+
+        self.assertTrue(device_ui.command(self.device.dir, SEND))
+        self.assertEqual(device_ui.text(self.device.dir, RESULT_CAPTION, timeout_ms=30000), "Done!")
+        self.assertTrue(device_ui.click(self.device.dir, RESULT_CAPTION, "OK"))
+        sent = [number for _, number, _ in device_sent.sent(self.device.dir)]
+        self.assertEqual(sent, self.numbers[:60], "the first sixty, not the sixty-first")
+
+
 if __name__ == "__main__":
     e2e.main()

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,22 @@ class RecommendViewTest : public ::testing::Test {
     note.iItem = row;
     SendMessageW(TheRecommendView().window(), WM_NOTIFY, IDC_CONTACT_LIST, reinterpret_cast<LPARAM>(&note));
   }
+  // The action key on a row: it takes the focus, then the key goes down and up.
+  void Activate(int row) {
+    HWND list = TheRecommendView().list();
+    LVITEMW focus = {};
+    focus.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+    focus.state = LVIS_FOCUSED | LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&focus));
+    PressKeys({VK_RETURN});
+  }
+  void PressKeys(std::initializer_list<UINT> keys) {
+    for (UINT key : keys) {
+      PostMessageW(TheRecommendView().list(), WM_KEYDOWN, key, 1);
+      PostMessageW(TheRecommendView().list(), WM_KEYUP, key, 0xC0000001);
+    }
+    PumpMessages(200);
+  }
   // A finger's tap in the middle of a row's name cell.
   void Tap(int row) {
     RECT cell = {};
@@ -215,7 +232,7 @@ TEST_F(RecommendViewTest, TickedContactsGetOneMessageEachWithTheClientIdAndTheir
 
   Tap(0);
   Tap(1);
-  Notify(2, LVN_ITEMACTIVATE);
+  PressKeys({VK_DOWN, VK_RETURN});
   ASSERT_EQ(TheRecommendView().chosen(), 3u);
   Tap(1);
   Tap(1);
@@ -237,6 +254,15 @@ TEST_F(RecommendViewTest, TickedContactsGetOneMessageEachWithTheClientIdAndTheir
   EXPECT_EQ(TheRecommendView().chosen(), 3u) << "the ticks stay";
 }
 
+TEST_F(RecommendViewTest, TheActionKeyTicksTheFocusedRow) {
+  AddContacts({{u"Ann", u"", u"13800000001"}, {u"Ben", u"", u"13800000002"}});
+  OpenView(2);
+  PressKeys({VK_DOWN, VK_RETURN});
+  EXPECT_EQ(TheRecommendView().contacts()[0].selected, 0u);
+  EXPECT_EQ(TheRecommendView().contacts()[1].selected, 1u);
+  EXPECT_EQ(TheRecommendView().chosen(), 1u);
+}
+
 TEST_F(RecommendViewTest, TheSixtyFirstTickIsRefusedWithTheWarningUntilOneIsUnticked) {
   std::vector<poom::ContactRecord> many;
   for (int i = 0; i < 61; ++i) many.push_back({u"Friend", u"", halvex::Utf8ToUtf16("1380000" + std::to_string(1000 + i))});
@@ -247,7 +273,7 @@ TEST_F(RecommendViewTest, TheSixtyFirstTickIsRefusedWithTheWarningUntilOneIsUnti
 
   {
     BoxAnswerer ok(IDOK);
-    Notify(60, LVN_ITEMACTIVATE);
+    Activate(60);
     const std::vector<SeenBox> seen = ok.Seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, Resource(IDS_TOO_MANY_CONTACTS));
