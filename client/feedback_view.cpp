@@ -93,7 +93,6 @@ BOOL OnInit(HWND view) {
   g_comm.status[0] = 0;
   g_comm.finished = false;
   for (const Field& field : kFields) SendDlgItemMessageW(view, field.control, EM_LIMITTEXT, field.limit, 0);
-  SetWindowTextW(view, CommString(IDS_FEEDBACK_TITLE));
   FillScreenWithView(view);
   LayOut(view);
   FocusFirstChild(view);

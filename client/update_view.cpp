@@ -108,7 +108,6 @@ BOOL OnInit(HWND view) {
   SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(1, 100));
   SendMessageW(bar, PBM_SETPOS, 0, 0);
   ShowWindow(bar, SW_HIDE);
-  SetWindowTextW(view, CommString(IDS_UPDATE_TITLE));
   FillScreenWithView(view);
   LayOut(view);
   FocusFirstChild(view);

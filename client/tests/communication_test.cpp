@@ -110,8 +110,10 @@ class FakeTransaction : public wirelet::CWIRELET {
 HWND WaitForView(const wchar_t* title, int control) {
   for (int i = 0; i < 500; ++i) {
     HWND found = nullptr;
-    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", title); w; w = FindWindowExW(nullptr, w, L"#32770", title))
-      if (GetDlgItem(w, control)) found = w;
+    HWND main = FindWindowW(kMainClass, title);
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); main && w;
+         w = FindWindowExW(nullptr, w, L"#32770", nullptr))
+      if (GetWindow(w, GW_OWNER) == main && GetDlgItem(w, control)) found = w;
     if (found && IsWindowVisible(found)) return found;
     Sleep(10);
   }

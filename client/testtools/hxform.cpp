@@ -2,8 +2,9 @@
 //
 //   hxform TITLE ID TEXT [ID TEXT ...]
 //
-// Finds the dialog titled TITLE that has a control ID (the first one
-// named), waiting up to ten seconds, and sets each control's text. Exits 0
+// Finds the dialog owned by the window titled TITLE that has a control ID
+// (the first one named), waiting up to ten seconds, and sets each
+// control's text. Exits 0
 // when every text was set, 1 when the dialog or a control is missing, 2 for
 // a bad command line.
 #include <windows.h>
@@ -22,8 +23,9 @@ BOOL CALLBACK FindForm(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<Search*>(param);
   wchar_t window_class[16] = L"", title[128] = L"";
   GetClassNameW(window, window_class, 16);
-  GetWindowTextW(window, title, 128);
-  if (wcscmp(window_class, L"#32770") == 0 && wcscmp(title, search->title) == 0 &&
+  HWND owner = GetWindow(window, GW_OWNER);
+  if (owner) GetWindowTextW(owner, title, 128);
+  if (wcscmp(window_class, L"#32770") == 0 && owner && wcscmp(title, search->title) == 0 &&
       GetDlgItem(window, search->control)) {
     search->found = window;
     return FALSE;
