@@ -368,6 +368,35 @@ TEST(UpdateViewTest, OnlyDownloadsEndingInScrtAreAppendedToTheStore) {
   DeleteFileW(other.c_str());
 }
 
+// Without a SigningKey that checks it, a downloaded tool is deleted with its
+// signature and never opened; names that leave the tool folder are not
+// looked at.
+TEST(UpdateViewTest, ToolsThatDoNotVerifyAreDeletedUnopened) {
+  const std::wstring folder = ProgramFile(L"SpecialKillerDir");
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring tool = folder + L"\\Forged.exe";
+  const std::wstring signature = tool + L".sig";
+  const std::wstring outside = ProgramFile(L"Outside.exe");
+  ASSERT_TRUE(halvex::WriteWholeFile(AsU16(tool.c_str()), std::string("MZ not a tool")));
+  ASSERT_TRUE(halvex::WriteWholeFile(AsU16(signature.c_str()), std::string(256, '\x5a')));
+  ASSERT_TRUE(halvex::WriteWholeFile(AsU16(outside.c_str()), std::string("MZ outside")));
+  FakeHalvex halvex;
+  FakeTransaction transaction;
+  const bool ended = RunProgram(L"DBUpdate", [&](HWND view) {
+    g_comm.object = &transaction;
+    g_comm.running = true;
+    Notify(view, wirelet::kNotifyToolNames, L"#Forged.exe#..\\Outside.exe#");
+    const wirelet::TransactionResult result = {2000, 11};
+    Notify(view, wirelet::kNotifyResult, &result);
+    PostMessageW(view, wirelet::kServiceNotifyMessage, wirelet::kNotifyThreadEnded, 0);
+  }, kUpdateTitle, IDC_START);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(GetFileAttributesW(tool.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(signature.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW(outside.c_str()), INVALID_FILE_ATTRIBUTES) << "a name with a path is skipped";
+  DeleteFileW(outside.c_str());
+}
+
 // ---- the feedback view ---------------------------------------------------------------
 
 void Fill(HWND view, const wchar_t* name, const wchar_t* telephone, const wchar_t* mail, const wchar_t* message) {
