@@ -17,6 +17,7 @@
 #include "platform/poom/contact_store.h"
 #include "platform/sms/sent_store.h"
 #include "resources/halvex_rc_ids.h"
+#include "shared/info_files/info_files.h"
 #include "shared/text/utf.h"
 #include "testsupport/screen_capture.h"
 #include "testsupport/test_support.h"
@@ -119,6 +120,7 @@ class RecommendViewTest : public ::testing::Test {
     DeleteFileW(L"\\Windows\\Contacts.db");
     DeleteFileW(L"\\Windows\\SentSms.db");
     DeleteFileW(L"\\Windows\\Handset.ini");
+    DeleteProgramFile(L"HalvexConfig\\Public.ini");
   }
   void AddContacts(const std::vector<poom::ContactRecord>& contacts) {
     for (const poom::ContactRecord& contact : contacts) ASSERT_TRUE(poom::AddContact(kContacts, contact));
@@ -221,7 +223,13 @@ TEST_F(RecommendViewTest, TickedContactsGetOneMessageEachWithTheClientIdAndTheir
                {u"Bob", u"", u""},
                {u"Carl", u"", u"+8613800000002"},
                {u"Dora", u"", u"13800000003"}});
-  CopyText(g_shell.clientId, kClientIdUnits, L"4711");
+  // The client id the main window read from "Public.ini" at its start.
+  shell_.reset();
+  halvex::PublicInfo identity;
+  identity.client_id = u"4711";
+  ASSERT_TRUE(halvex::WriteProgramInfoFile(identity));
+  shell_.reset(new RunningShell());
+  ASSERT_TRUE(shell_->started());
   OpenView(3);
   EXPECT_FALSE(IsWindowVisible(g_shell.mainScreen));
   EXPECT_EQ(CellText(0, 0), L"1. AnnLee");
