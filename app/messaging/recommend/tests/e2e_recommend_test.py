@@ -83,8 +83,15 @@ class RecommendEndToEnd(unittest.TestCase):
 
     def test_nothing_ticked_warns_then_three_ticked_send_three_texts(self):
         self.open_view()
-        width, height, rows = e2e.wait_until(
-            lambda: (lambda s: s if len(box_rows(s[0], s[2])) >= 2 else None)(screen(self.device)))
+        shown = e2e.wait_until(
+            lambda: (lambda s: s if len(box_rows(s[0], s[2])) >= 2 else None)(screen(self.device)), timeout=45)
+        if shown is None:
+            last = screen(self.device)
+            results = e2e.REPO / "build" / "test-results"
+            results.mkdir(parents=True, exist_ok=True)
+            dev.write_png(results / "e2e_recommend_rows.png", *last)
+            self.fail(f"the rows' images did not show; lines of their frames: {box_rows(last[0], last[2])}")
+        width, height, rows = shown
         self.assertTrue(device_ui.command(self.device.dir, SEND))
         self.assertIn("No contact is chosen", device_ui.text(self.device.dir, CAPTION))
         self.assertTrue(device_ui.click(self.device.dir, CAPTION, "OK"))
