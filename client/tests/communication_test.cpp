@@ -334,6 +334,24 @@ TEST(UpdateViewTest, QuestionsAreAskedOnlyWhileRunningAndLeavingCancelsARunningT
   EXPECT_EQ(results[0].message, static_cast<UINT>(WM_USER + 4));
 }
 
+// Minimised, the program cancels what runs, tells HalvexPPC and ends.
+TEST(UpdateViewTest, MinimisingCancelsTheTransactionAndEnds) {
+  FakeHalvex halvex;
+  FakeTransaction transaction;
+  const bool ended = RunProgram(L"DBUpdate", [&](HWND) {
+    g_comm.object = &transaction;
+    g_comm.running = true;
+    HWND main = g_comm.mainWindow;
+    SendMessageW(main, WM_SIZE, SIZE_MINIMIZED, 0);
+    g_comm.object = nullptr;  // the stand-in is not the library's to delete
+  }, kUpdateTitle, IDC_START);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(transaction.cancelled);
+  const std::vector<Result> results = halvex.results();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].message, static_cast<UINT>(WM_USER + 4));
+}
+
 TEST(UpdateViewTest, OnlyDownloadsEndingInScrtAreAppendedToTheStore) {
   ASSERT_NE(BuildDefinitionStore(), kStoreNotBuilt);
   const uint8_t mask = halvex::ReadProgramServiceSettings().scramble_key;
