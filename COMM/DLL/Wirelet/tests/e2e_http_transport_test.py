@@ -76,6 +76,13 @@ class ContentServer:
         self.log.close()
 
 
+def stop_servers_and_device(servers, device):
+    """Ends the test's content servers (by process id) and its device."""
+    for server in servers.values():
+        server.stop()
+    device.close()
+
+
 def closed_port():
     import socket
     s = socket.socket()
@@ -138,9 +145,7 @@ class TransportAgainstContentServer(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        for server in getattr(cls, "servers", {}).values():
-            server.stop()
-        cls.device.close()
+        stop_servers_and_device(getattr(cls, "servers", {}), cls.device)
 
     # ---- cases ------------------------------------------------------------
 

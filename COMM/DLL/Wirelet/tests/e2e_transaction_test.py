@@ -22,6 +22,7 @@ import e2e  # noqa: E402
 import halvex_device as dev  # noqa: E402
 import device_identity  # noqa: E402
 from e2e_http_transport_test import ContentServer, NATIVE, SERVER, SIGN, TRANSACTION  # noqa: E402,F401
+from e2e_http_transport_test import stop_servers_and_device  # noqa: E402
 
 HXCALLER = e2e.build_win() / "testtools" / "hxcaller.exe"
 DEFS = NATIVE / "bin" / "halvex-defs"
@@ -83,9 +84,7 @@ class TransactionsAgainstContentServer(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        for server in getattr(cls, "servers", {}).values():
-            server.stop()
-        cls.device.close()
+        stop_servers_and_device(getattr(cls, "servers", {}), cls.device)
 
     # ---- the catalog ------------------------------------------------------
 
