@@ -102,6 +102,10 @@ class ComponentUpdateAgainstContentServer(unittest.TestCase):
             cls.refused = cls.run_case("refused", "forged", "6,7")
             cls.refused_folders = cls.component_folders()
             cls.refused_installed = (cls.program / INSTALLED).exists()
+            before = cls.servers["broken"].log_text()
+            cls.cancelled = cls.run_case("cancelled", "broken", "6", cancel="progress")
+            cls.cancelled_log = cls.servers["broken"].log_text()[len(before):]
+            cls.cancelled_installed = (cls.program / INSTALLED).exists()
             cls.ask_for_components()
             cls.installed = cls.run_case("installed", "good", "6")
             cls.installer_text = device_ui.text(cls.device.dir, "Installation", timeout_ms=30000)
@@ -164,8 +168,8 @@ class ComponentUpdateAgainstContentServer(unittest.TestCase):
         return found
 
     @classmethod
-    def run_case(cls, name, server, answers):
-        line = "\t".join([name, "11", cls.servers[server].url(TRANSACTION), "15000", "0", answers, "none"])
+    def run_case(cls, name, server, answers, cancel="none"):
+        line = "\t".join([name, "11", cls.servers[server].url(TRANSACTION), "15000", "0", answers, cancel])
         case_file = cls.program / "cases.txt"
         case_file.write_text(line + "\n", encoding="utf-8")
         code, out = dev.run_capture(cls.device.dir, "hxcaller.exe", [dev.unix_to_wine(case_file)], timeout=300)
@@ -229,6 +233,16 @@ class ComponentUpdateAgainstContentServer(unittest.TestCase):
         for path in (CABINET, CABINET + ".sig", KEPT, KEPT + ".sig"):
             self.assertIn(f"GET /components/{path} 200", log)
         self.assertFalse(self.refused_installed)
+
+    def test_a_cancel_during_the_downloads_ends_with_2002_and_installs_nothing(self):
+        events = self.cancelled
+        self.assertEqual(self.result(events), 2002)
+        self.assert_in_order(events, [f"notify 1 {DOWNLOADING}", "cancel", "notify 1 Exiting..."])
+        self.assertEqual(self.message_boxes(events), [])
+        self.assertFalse(self.cancelled_installed)
+        # Neither the installer nor the definition check follows.
+        self.assertIn("GET /components/", self.cancelled_log)
+        self.assertNotIn(f"POST {TRANSACTION}", self.cancelled_log)
 
     def test_progress_counts_the_announced_lengths_of_the_components(self):
         total = sum((self.forged / "components" / name).stat().st_size for name in (CABINET, KEPT))

@@ -254,7 +254,11 @@ class TransportAgainstContentServer(unittest.TestCase):
         self.assertEqual(self.code("post-components"), 2000)
         body = (self.downloads / "components.body").read_bytes()
         self.assertTrue(body.startswith(MARKER.encode()), body[:40])
-        self.assertIn(b"<Command>6</Command>", body)
+        # A text request at the component servlet: answered with its own
+        # command (none there), nothing offered.
+        self.assertIn(b"<Protocol>1.0.1</Protocol>", body)
+        self.assertIn(b"<Command>0</Command>", body)
+        self.assertNotIn(b"<File", body)
         self.assertIn(WORD, (self.downloads / "components.body.headers").read_text())
         self.assertIn("POST " + COMPONENTS + " 200", self.servers["none"].log_text())
 
