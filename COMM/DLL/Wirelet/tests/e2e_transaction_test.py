@@ -330,6 +330,13 @@ class TransactionsAgainstContentServer(unittest.TestCase):
         self.assertFalse([e for e in events if e.startswith("import ")], events)
         self.assertFalse(self.no_storage_update_ini)
 
+    def test_no_component_exchange_without_the_component_flag(self):
+        # "Update.ini" never asked for components here ("Need-Component: 0").
+        for name, server in self.servers.items():
+            with self.subTest(server=name):
+                self.assertNotIn("/ZAZA_USServlet", server.log_text())
+        self.assertFalse((self.program / "HalvexComponentTemp").exists())
+
     def test_feedback_and_uninstall_reason_reach_the_server(self):
         for name in ("feedback", "uninstall"):
             with self.subTest(case=name):
