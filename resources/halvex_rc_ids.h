@@ -38,6 +38,7 @@
 // The page the about, partners, thanks, licence and log views are made on;
 // each view creates its own controls on it.
 #define IDD_INFO_PAGE 108
+#define IDD_CHOOSER 129
 
 /* Menus and menu bars */
 #define IDM_MAIN_MENU_BAR 103
@@ -46,6 +47,7 @@
 #define IDM_SCANNING_MENU_BAR 115
 #define IDM_PAUSED_MENU_BAR 116
 #define IDM_TRAY 118
+#define IDM_CHOOSER_MENU_BAR 130
 
 /* Bitmaps */
 #define IDB_UPDATE_DISABLED 126
@@ -64,6 +66,7 @@
 #define IDB_ROW_CHECKED 151
 #define IDB_ROW_DELETED 152
 #define IDB_ROW_REPAIRED 153
+#define IDB_TREE_IMAGES 154 /* the chooser's five tree images in a row, green transparent */
 #define IDB_BANNER_PORTRAIT 155
 #define IDB_BANNER_LANDSCAPE 156
 
@@ -101,6 +104,8 @@
 #define IDM_HELP 40091
 #define IDM_REPAIR_CHECKED 40092
 #define IDM_TOGGLE_UNCHECK 40100
+#define IDM_CHOOSER_BACK 40134
+#define IDM_CHOOSER_CONFIRM 40135
 #define IDM_RECOMMEND 40136
 #define IDM_PARTNERS 40138
 #define IDM_THANKS 40139
