@@ -38,6 +38,9 @@ bool CScanDirView::MakeTree(HWND window) {
     return false;
   }
   tree_.Attach(tree);
+  // Text at the handset's density, as its own controls have.
+  font_ = chooser::CreateTreeFont();
+  if (font_) SendMessageW(tree, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   int images = 0;
   images_ = chooser::CreateTreeImages(g_shell.resources, GetScreenSize().Short(), &images);
   if (!images_) {
@@ -62,6 +65,8 @@ void CScanDirView::DestroyTree() {
   tree_.Attach(nullptr);
   if (images_) ImageList_Destroy(images_);
   images_ = nullptr;
+  if (font_) DeleteObject(font_);
+  font_ = nullptr;
 }
 
 void CScanDirView::OnInitDialog(HWND window, WPARAM, LPARAM) {

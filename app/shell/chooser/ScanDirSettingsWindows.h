@@ -57,6 +57,7 @@ class CScanDirView : public SecondaryView {
 
   HWND window_ = nullptr;
   HIMAGELIST images_ = nullptr;
+  HFONT font_ = nullptr;
   chooser::CTreeViewControl tree_;
   chooser::CDeviceFolders folders_;
   chooser::CChooserReports reports_;

@@ -109,6 +109,11 @@ HWND CreateTreeControl(HWND dialog, HINSTANCE instance) {
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTreeControlId)), instance, nullptr);
 }
 
+HFONT CreateTreeFont() {
+  return CreateFontW(-MinimumTextHeight(), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+}
+
 SIZE TreeImageSize(int short_side) {
   return {static_cast<LONG>(short_side * 0.067), static_cast<LONG>(short_side * 0.0625)};
 }

@@ -36,6 +36,10 @@ class CTreeViewControl : public TreeControl {
 // the dialog's client area less the dialog frame and edge; null on failure.
 HWND CreateTreeControl(HWND dialog, HINSTANCE instance);
 
+// The tree's font: the handset's smallest text size at its density; the
+// caller deletes it.
+HFONT CreateTreeFont();
+
 // The image sizes for a screen whose shorter side is short_side.
 SIZE TreeImageSize(int short_side);
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -348,7 +349,7 @@ TEST_F(ChooserTest, EveryScreenShowsTheTreeWhereItSaysItsItemsAre) {
     int checked = 0;
     for (HTREEITEM item = Root(); item; item = Next(item, TVGN_NEXTVISIBLE)) {
       RECT text = {};
-      *reinterpret_cast<HTREEITEM*>(&text) = item;
+      memcpy(&text, &item, sizeof item);  // the message takes the item in the rectangle
       if (!SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) continue;
       if (text.bottom > FullScreenHeight()) break;
       SCOPED_TRACE(Narrow(Read(item).text));
