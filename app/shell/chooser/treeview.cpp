@@ -1,6 +1,6 @@
 #include "app/shell/chooser/treeview.h"
 
-#include "app/scanning/file_type_rule.h"
+#include "shared/file_types/file_type_rule.h"
 
 namespace chooser {
 

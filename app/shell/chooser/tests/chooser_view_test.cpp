@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scanning/cab/tests/cab_builder.h"
+#include "testsupport/cab_builder.h"
 #include "app/shell/chooser/ScanDirSettingsWindows.h"
 #include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"
