@@ -151,41 +151,15 @@ int Tap(int, wchar_t** argv) {
   return 0;
 }
 
-// Top-level windows that span the screen's width from its top-left corner:
-// the handset's shell gives them the new screen when it turns.
-struct ScreenWide {
-  int width;
-  std::vector<std::pair<HWND, RECT>> windows;
-};
-
-BOOL CALLBACK CollectScreenWide(HWND window, LPARAM param) {
-  auto* found = reinterpret_cast<ScreenWide*>(param);
-  RECT r;
-  if (IsWindowVisible(window) && GetWindowRect(window, &r) && r.left == 0 && r.top == 0 && r.right == found->width)
-    found->windows.push_back({window, r});
-  return TRUE;
-}
-
-// The handset turning: the display takes the new size, every program hears
-// of it, and each window that filled the screen's width is stretched to the
-// new one, keeping the room it left below itself (the menu bar's).
+// The handset turning: the display takes the new size and every program
+// hears of it.
 int Screen(int, wchar_t** argv) {
-  const int old_height = GetSystemMetrics(SM_CYSCREEN);
-  ScreenWide wide = {GetSystemMetrics(SM_CXSCREEN), {}};
-  EnumWindows(CollectScreenWide, reinterpret_cast<LPARAM>(&wide));
   DEVMODEW mode = {};
   mode.dmSize = sizeof mode;
   mode.dmPelsWidth = static_cast<DWORD>(_wtoi(argv[2]));
   mode.dmPelsHeight = static_cast<DWORD>(_wtoi(argv[3]));
   mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
-  if (ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) != DISP_CHANGE_SUCCESSFUL) return 1;
-  const int height = GetSystemMetrics(SM_CYSCREEN);
-  for (const auto& [window, r] : wide.windows) {
-    const int below = old_height - r.bottom;
-    SetWindowPos(window, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), height - below > 0 ? height - below : height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return 0;
+  return ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
 }
 
 // ---- the folder tree of a window ------------------------------------------
