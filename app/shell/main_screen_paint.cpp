@@ -153,7 +153,8 @@ HFONT StatusFont(const StatusGeometry& g, bool bold) {
 int IdleStatusRows(StatusRow rows[3]) {
   rows[0] = {g_labels.clientId, g_shell.clientId, kBlack};
   rows[1] = {g_labels.version, g_shell.version, g_shell.outOfDate ? kRed : kBlack};
-  rows[2] = {g_labels.protection, g_shell.protection ? L"Open" : L"Stop", kBlack};
+  // Protection off is a state the user must notice: its value turns red.
+  rows[2] = {g_labels.protection, g_shell.protection ? L"Open" : L"Stop", g_shell.protection ? kBlack : kRed};
   return 3;
 }
 
