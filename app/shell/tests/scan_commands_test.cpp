@@ -194,6 +194,9 @@ TEST_F(ScanCommandsTest, PauseResumeAndStopThroughTheCommands) {
   EXPECT_TRUE(MenuBarHas(IDM_RESUME)) << "menu bar 116 while paused";
   EXPECT_TRUE(Visible(IDC_RESUME_BUTTON));
   EXPECT_FALSE(Visible(IDC_PAUSE_BUTTON));
+  ProgressTexts texts;
+  ASSERT_TRUE(CurrentProgressTexts(&texts));
+  EXPECT_EQ(texts.title, std::wstring(ResString(IDS_SCAN_PAUSED_TITLE))) << "the status box says it is paused";
   first_call.reset();
   for (int i = 0; i < 500 && !SharedStoreLock().scan_parked(); ++i) Sleep(10);
   ASSERT_TRUE(SharedStoreLock().scan_parked());
@@ -204,6 +207,8 @@ TEST_F(ScanCommandsTest, PauseResumeAndStopThroughTheCommands) {
   EXPECT_TRUE(MenuBarHas(IDM_PAUSE)) << "menu bar 115 again";
   EXPECT_TRUE(Visible(IDC_PAUSE_BUTTON));
   EXPECT_FALSE(Scan().job->paused());
+  ASSERT_TRUE(CurrentProgressTexts(&texts));
+  EXPECT_EQ(texts.title, std::wstring(ResString(40107)));
   Command(IDM_PAUSE, g_shell.mainWindow);
   Command(IDM_SCAN_STOP, g_shell.mainWindow);  // stops a paused job
   EXPECT_FALSE(Enabled(IDC_SCAN_BUTTON));
