@@ -336,6 +336,7 @@ INT_PTR HandsetPropertySheet(const PROPSHEETHEADERW* header) {
   sheet->window = CreateWindowExW(WS_EX_CONTROLPARENT, kSheetClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                                   0, 0, parent.right, parent.bottom, header->hwndParent, nullptr, instance, nullptr);
   if (!sheet->window) {
+    if (!(header->dwFlags & PSH_PROPSHEETPAGE)) sheet->pages.clear();  // still the caller's
     FreeSheet(sheet);
     return -1;
   }
@@ -356,9 +357,9 @@ INT_PTR HandsetPropertySheet(const PROPSHEETHEADERW* header) {
   HWND window = sheet->window;
   if (header->pfnCallback) header->pfnCallback(window, PSCB_INITIALIZED, 0);
   const UINT start = header->nStartPage < header->nPages ? header->nStartPage : 0;
-  if (!IsWindow(window)) return -1;
-  Activate(sheet, static_cast<int>(start));
-  if (!IsWindow(window)) return -1;
-  ShowWindow(window, SW_SHOW);
+  // A callback or the first page may end the sheet at once; its window is
+  // returned all the same (the pages went with it).
+  if (IsWindow(window)) Activate(sheet, static_cast<int>(start));
+  if (IsWindow(window)) ShowWindow(window, SW_SHOW);
   return reinterpret_cast<INT_PTR>(window);
 }

@@ -28,8 +28,9 @@
 // - Messages: PSM_SETCURSEL, PSM_GETCURRENTPAGEHWND (null once the sheet
 //   was confirmed or cancelled), PSM_PRESSBUTTON, PSM_INDEXTOHWND,
 //   PSM_GETTABCONTROL.
-// - The sheet owns its pages from the call on: destroying it destroys
-//   their dialogs and frees them.
+// - The sheet owns its pages once it returns its window: destroying it
+//   destroys their dialogs and frees them. When it answers -1 the pages of
+//   phpage are still the caller's.
 #pragma once
 
 #include <windows.h>
