@@ -159,7 +159,9 @@ void CSettingsDialog::SavePage(SettingsPage which) {
 void CSettingsDialog::OnPageNotify(SettingsPage which, HWND page, const NMHDR* header) {
   if (which < 0 || which >= kSettingsPageCount) return;
   pages_[which] = page;
-  if (!header || !sheet_ || header->hwndFrom != sheet_) return;
+  // The sheet's notifications (the first page's first one comes while the
+  // sheet is being made).
+  if (!header || header->hwndFrom != GetParent(page)) return;
   if (header->code == PSN_SETACTIVE && !shown_[which]) {
     shown_[which] = true;
     ++shown_count_;

@@ -23,13 +23,22 @@ bool Dark(uint32_t pixel) {
   return r + g + b < 200;
 }
 
-int DarkPixels(const testsupport::ScreenCapture& c, const RECT& r) {
+// The focused control draws its text on the selection colour.
+bool Highlight(uint32_t pixel) {
+  const COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
+  return pixel == ((static_cast<uint32_t>(GetRValue(h)) << 16) | (GetGValue(h) << 8) | GetBValue(h));
+}
+
+template <typename Test>
+int Pixels(const testsupport::ScreenCapture& c, const RECT& r, Test test) {
   int n = 0;
   for (int y = r.top < 0 ? 0 : r.top; y < r.bottom && y < c.height; ++y)
     for (int x = r.left < 0 ? 0 : r.left; x < r.right && x < c.width; ++x)
-      if (Dark(c.At(x, y))) ++n;
+      if (test(c.At(x, y))) ++n;
   return n;
 }
+
+int DarkPixels(const testsupport::ScreenCapture& c, const RECT& r) { return Pixels(c, r, Dark); }
 
 RECT OnScreen(HWND window, RECT r) {
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
@@ -124,7 +133,8 @@ class SettingsPagesLookTest : public ::testing::Test {
         EXPECT_EQ(placed.left, planned.left) << id;
         EXPECT_EQ(placed.right, planned.right) << id;
         EXPECT_LE(placed.bottom, c.height) << id;
-        EXPECT_GT(DarkPixels(c, placed), 20) << "control " << id << " shows its text";
+        const int ink = DarkPixels(c, placed) + (GetFocus() == control ? Pixels(c, placed, Highlight) : 0);
+        EXPECT_GT(ink, 20) << "control " << id << " shows its text";
       }
     }
     SendMessageW(shell_->window(), WM_COMMAND, MAKEWPARAM(IDM_SETTINGS_CLOSE, 0), 0);
