@@ -18,6 +18,7 @@
 #include "app/shell/settings_dialog/settings_dialog.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "platform/aygshell/aygshell.h"
 #include "platform/aygshell/shortcuts.h"
 #include "platform/connmgr/connmgr.h"
 #include "platform/connmgr/tests/connmgr_fixture.h"
@@ -137,6 +138,18 @@ TEST_F(SettingsDialogTest, BothCommandsOpenTheSheetOverTheMainScreenAndCloseGoes
     EXPECT_NE(g_shell.menuBar, nullptr) << "the main screen's soft keys are back";
   }
   EXPECT_EQ(Config(), before) << "closing saves nothing";
+}
+
+TEST_F(SettingsDialogTest, TheInputPanelGoesDownBeforeTheDialogOpens) {
+  Start(ConfigImage());
+  ASSERT_TRUE(SHSipPreference(shell_->window(), SIP_UP));
+  SIPINFO sip = {};
+  sip.cbSize = sizeof sip;
+  ASSERT_TRUE(SipGetInfo(&sip));
+  ASSERT_TRUE(sip.fdwFlags & SIPF_ON);
+  Open();
+  ASSERT_TRUE(SipGetInfo(&sip));
+  EXPECT_FALSE(sip.fdwFlags & SIPF_ON);
 }
 
 // Every option field holds an index outside its list: a page that is saved
