@@ -347,6 +347,8 @@ INT_PTR HandsetPropertySheet(const PROPSHEETHEADERW* header) {
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS,
                             L"Tahoma");
   if (sheet->tabs && sheet->font) SendMessageW(sheet->tabs, WM_SETFONT, reinterpret_cast<WPARAM>(sheet->font), FALSE);
+  // The handset's tabs are narrow: a few titles share a small screen's width.
+  if (sheet->tabs) SendMessageW(sheet->tabs, TCM_SETPADDING, 0, MAKELPARAM(ScaleForDpi(3), ScaleForDpi(3)));
   for (size_t i = 0; i < sheet->pages.size(); ++i) {
     TCITEMW item = {};
     item.mask = TCIF_TEXT;
