@@ -287,12 +287,15 @@ INT_PTR OnPaint(HWND page, WPARAM, LPARAM) {
   return TRUE;
 }
 
-// Texts of statics and check boxes on the shared background.
-INT_PTR OnControlColour(HWND, WPARAM wparam, LPARAM) {
+// Texts of statics and check boxes on the shared background, its pattern
+// lined up with the page's.
+INT_PTR OnControlColour(HWND page, WPARAM wparam, LPARAM lparam) {
   HDC dc = reinterpret_cast<HDC>(wparam);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
-  SetBrushOrgEx(dc, 0, 0, nullptr);
+  POINT origin = {0, 0};
+  MapWindowPoints(reinterpret_cast<HWND>(lparam), page, &origin, 1);
+  SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
   return reinterpret_cast<INT_PTR>(g_shell.backgroundBrush ? g_shell.backgroundBrush : GetStockObject(WHITE_BRUSH));
 }
 
