@@ -299,6 +299,34 @@ TEST_F(SettingsDialogTest, ProtectionAndStartAtPowerOnAreAppliedAtOnce) {
   DeleteFileW(program_shortcut.c_str());
 }
 
+TEST_F(SettingsDialogTest, WithoutASettingsFileTheChoicesStillTakeEffect) {
+  Start(ConfigImage());
+  DeleteProgramFile(L"Config.dat");
+  Open();
+  Check(IDC_PROTECTION_CHECK, true);
+  Select(kLogPage, IDC_LOG_SIZE, 1);
+  SaveFromSoftKey();
+  EXPECT_TRUE(g_shell.protection);
+  EXPECT_TRUE(MonitorIsOn());
+  EXPECT_EQ(g_settings.protection, 1u);
+  EXPECT_EQ(g_settings.logSize, 1u);
+  EXPECT_EQ(EventLog().GetLimit(), 100u);
+  EXPECT_FALSE(Exists(ProgramFile(L"Config.dat"))) << "the file is never made";
+}
+
+TEST_F(SettingsDialogTest, OpeningAgainReplacesTheOpenDialogAndItsSoftKeys) {
+  Start(ConfigImage());
+  Open();
+  HWND first = Dialog().window();
+  Open();
+  EXPECT_FALSE(IsWindow(first));
+  ASSERT_NE(g_shell.menuBar, nullptr);
+  EXPECT_TRUE(IsWindow(g_shell.menuBar));
+  EXPECT_TRUE(IsChild(Dialog().window(), GetWindow(g_shell.menuBar, GW_OWNER))) << "made for the new dialog's page";
+  Command(Dialog().page(kScanPage), IDM_SETTINGS_CLOSE);
+  EXPECT_TRUE(IsWindow(g_shell.menuBar));
+}
+
 TEST_F(SettingsDialogTest, ProtectionPageShowsTheStoredFlags) {
   ConfigImage config;
   config.word0 = kProtectionBit | kPowerOnBit | 0x0110;
