@@ -190,21 +190,14 @@ void CSettingsDialog::Save() {
 void CSettingsDialog::Discard() {
   HWND window = window_;
   window_ = nullptr;
-  // A page's menu bar is owned by the page and goes with it: the shell
-  // must not keep its handle.
-  if (window && g_shell.menuBar) {
-    HWND owner = GetWindow(g_shell.menuBar, GW_OWNER);
-    if (owner && IsChild(window, owner)) {
-      DestroyWindow(g_shell.menuBar);
-      g_shell.menuBar = nullptr;
-    }
-  }
   if (window && IsWindow(window)) DestroyWindow(window);
   Reset();
 }
 
 void CSettingsDialog::Close() {
   if (!window_) return;
+  if (g_shell.menuBar) DestroyWindow(g_shell.menuBar);
+  g_shell.menuBar = nullptr;
   Discard();
   ReturnToMainScreen();
 }

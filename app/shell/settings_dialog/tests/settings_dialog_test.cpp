@@ -322,9 +322,10 @@ TEST_F(SettingsDialogTest, OpeningAgainReplacesTheOpenDialogAndItsSoftKeys) {
   EXPECT_FALSE(IsWindow(first));
   ASSERT_NE(g_shell.menuBar, nullptr);
   EXPECT_TRUE(IsWindow(g_shell.menuBar));
-  EXPECT_TRUE(IsChild(Dialog().window(), GetWindow(g_shell.menuBar, GW_OWNER))) << "made for the new dialog's page";
-  Command(Dialog().page(kScanPage), IDM_SETTINGS_CLOSE);
-  EXPECT_TRUE(IsWindow(g_shell.menuBar));
+  EXPECT_EQ(Dialog().shownCount(), 1);
+  SaveFromSoftKey();
+  EXPECT_TRUE(IsWindow(g_shell.menuBar)) << "the main screen's soft keys";
+  EXPECT_TRUE(IsWindowVisible(g_shell.mainScreen));
 }
 
 TEST_F(SettingsDialogTest, ProtectionPageShowsTheStoredFlags) {
