@@ -110,6 +110,22 @@ bool CreatePage(Sheet* sheet, HPROPSHEETPAGE page) {
   return true;
 }
 
+// Makes page `index` the current one once the page left has agreed: made
+// if need be, PSN_SETACTIVE, shown. False when it cannot be made.
+bool ShowPage(Sheet* sheet, int index) {
+  HPROPSHEETPAGE page = sheet->pages[index];
+  if (!CreatePage(sheet, page)) {
+    if (sheet->current >= 0) TabCtrl_SetCurSel(sheet->tabs, sheet->current);
+    return false;
+  }
+  if (sheet->current >= 0) ShowWindow(sheet->pages[sheet->current]->window, SW_HIDE);
+  sheet->current = index;
+  TabCtrl_SetCurSel(sheet->tabs, index);
+  if (!Notify(sheet, page, PSN_SETACTIVE, 0, nullptr)) return false;
+  if (page->window) ShowWindow(page->window, SW_SHOW);
+  return true;
+}
+
 // Shows page `index`: PSN_KILLACTIVE to the current one (which may keep
 // itself), PSN_SETACTIVE to the new one. False when the page stays.
 bool Activate(Sheet* sheet, int index) {
@@ -123,17 +139,7 @@ bool Activate(Sheet* sheet, int index) {
       return false;
     }
   }
-  HPROPSHEETPAGE page = sheet->pages[index];
-  if (!CreatePage(sheet, page)) {
-    if (sheet->current >= 0) TabCtrl_SetCurSel(sheet->tabs, sheet->current);
-    return false;
-  }
-  if (sheet->current >= 0) ShowWindow(sheet->pages[sheet->current]->window, SW_HIDE);
-  sheet->current = index;
-  TabCtrl_SetCurSel(sheet->tabs, index);
-  if (!Notify(sheet, page, PSN_SETACTIVE, 0, nullptr)) return false;
-  if (page->window) ShowWindow(page->window, SW_SHOW);
-  return true;
+  return ShowPage(sheet, index);
 }
 
 int IndexOf(const Sheet* sheet, HPROPSHEETPAGE page) {
@@ -216,14 +222,10 @@ LRESULT OnNotify(Sheet* sheet, WPARAM, LPARAM lparam) {
   if (header->code == TCN_SELCHANGE) {
     // The page left has agreed already (TCN_SELCHANGING).
     const int index = TabCtrl_GetCurSel(sheet->tabs);
-    HPROPSHEETPAGE page = index >= 0 && index < static_cast<int>(sheet->pages.size()) ? sheet->pages[index] : nullptr;
-    if (!page || !CreatePage(sheet, page)) {
+    if (index >= 0 && index < static_cast<int>(sheet->pages.size()))
+      ShowPage(sheet, index);
+    else
       TabCtrl_SetCurSel(sheet->tabs, sheet->current);
-      return 0;
-    }
-    if (sheet->current >= 0) ShowWindow(sheet->pages[sheet->current]->window, SW_HIDE);
-    sheet->current = index;
-    if (Notify(sheet, page, PSN_SETACTIVE, 0, nullptr) && page->window) ShowWindow(page->window, SW_SHOW);
   }
   return 0;
 }
