@@ -4,8 +4,8 @@
 
 #include "app/log/operations.h"
 #include "app/log/time_stamp.h"
-#include "app/scanning/cab/cab_reader.h"
-#include "app/scanning/file_type_rule.h"
+#include "shared/cab/cab_reader.h"
+#include "shared/file_types/file_type_rule.h"
 #include "app/scanning/walker/file_walker.h"
 #include "platform/storage/storage.h"
 #include "shared/text/utf.h"

@@ -3,7 +3,7 @@
 #include <tlhelp32.h>
 
 #include "app/log/operations.h"
-#include "app/scanning/cab/cab_repair.h"
+#include "shared/cab/cab_repair.h"
 #include "app/scanning/job/scan_job.h"
 #include "shared/text/utf.h"
 #include "shared/win32/scoped_handle.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scanning/cab/cab_reader.h"
+#include "shared/cab/cab_reader.h"
 
 // Row status: what a detection is.
 enum DetectionStatus : uint32_t {

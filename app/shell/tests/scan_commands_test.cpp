@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/scanning/cab/tests/cab_builder.h"
+#include "testsupport/cab_builder.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/scan_session.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scanning/cab/tests/cab_builder.h"
+#include "testsupport/cab_builder.h"
 #include "app/scanning/job/scan_job.h"
 #include "shared/program_folder/program_folder.h"
 #include "shared/text/utf.h"
