@@ -1,5 +1,6 @@
 #include "app/shell/command_table.h"
 
+#include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/detection_commands.h"
 #include "app/shell/scan_commands.h"
 #include "app/shell/settings_dialog/settings_dialog.h"
@@ -35,6 +36,9 @@ const CommandEntry kCommandTable[] = {
     {IDM_SETTINGS, OnSettingsCommand},
     {IDM_SETTINGS_SAVE, OnSaveSettingsCommand},
     {IDM_SETTINGS_CLOSE, OnCloseSettingsCommand},
+    {IDM_RECOMMEND, OnRecommendCommand},
+    {IDM_SEND_RECOMMENDATIONS, OnSendRecommendationsCommand},
+    {IDM_RECOMMEND_BACK, OnRecommendBackCommand},
     {IDM_TRAY_PROTECTION, OnProtectionCommand},
     {IDM_TRAY_OPEN, OnTrayOpenCommand},
     {IDM_TRAY_EXIT, OnTrayExitCommand},
