@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "shared/settings/settings_store.h"
 
 // The process-wide mirror that every part of HalvexPPC reads (UI thread).
@@ -19,6 +21,10 @@ bool GetConnectionChoicePath(wchar_t* path);
 // "HXConfig.dat" in the program folder.
 bool ReadConnectionChoice(ConnectionEntry* entry);
 bool WriteConnectionChoice(const ConnectionEntry& entry);
+
+// The handset's connections (count first, then that many entries); empty
+// when there are none or they cannot be read.
+std::vector<ConnectionEntry> EnumerateConnections();
 
 // The current connection choice kept in memory for the settings page; safe
 // to call from any thread. GetCurrentConnectionChoice is false while there
