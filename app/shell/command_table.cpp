@@ -1,6 +1,7 @@
 #include "app/shell/command_table.h"
 
 #include "app/shell/detection_commands.h"
+#include "app/shell/info_views/info_view.h"
 #include "app/shell/scan_commands.h"
 #include "app/shell/shell_commands.h"
 #include "app/shell/summary_view.h"
@@ -30,6 +31,11 @@ const CommandEntry kCommandTable[] = {
     {IDM_EXIT, OnExitCommand},
     {IDM_HELP, OnHelpCommand},
     {IDM_WAP_SITE, OnWebSiteCommand},
+    {IDM_ABOUT, OnAboutCommand},
+    {IDM_PARTNERS, OnPartnersCommand},
+    {IDM_THANKS, OnThanksCommand},
+    {IDM_LICENCE, OnLicenceCommand},
+    {IDM_CLOSE_INFO, OnCloseInfoCommand},
     {IDM_TRAY_PROTECTION, OnProtectionCommand},
     {IDM_TRAY_OPEN, OnTrayOpenCommand},
     {IDM_TRAY_EXIT, OnTrayExitCommand},
