@@ -448,22 +448,27 @@ TEST_F(InfoViewTest, HelpKeyStartsTheHelpFileAndTheOpenViewsAnchor) {
   Start();
   struct Case {
     const char* what;
-    UINT open;  // 0: no view
+    UINT open;          // 0: no view
+    bool in_text_box;   // the key pressed in the view's text box, else on the main window
     std::vector<std::u16string> starts;
   } cases[] = {
-      {"no view", 0, {u"file:hxwm.htm"}},
-      {"about", IDM_ABOUT, {u"file:hxwm.htm", u"file:hxwm.htm#About"}},
-      {"licence", IDM_LICENCE, {u"file:hxwm.htm", u"file:hxwm.htm#About"}},
-      {"closed again", IDM_CLOSE_INFO, {u"file:hxwm.htm"}},
+      {"no view", 0, false, {u"file:hxwm.htm"}},
+      {"about", IDM_ABOUT, false, {u"file:hxwm.htm", u"file:hxwm.htm#About"}},
+      {"licence", IDM_LICENCE, false, {u"file:hxwm.htm", u"file:hxwm.htm#About"}},
+      {"in the partners' text box", IDM_PARTNERS, true, {u"file:hxwm.htm", u"file:hxwm.htm#About"}},
+      {"closed again", IDM_CLOSE_INFO, false, {u"file:hxwm.htm"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DeleteFileW(AsWide(kLaunchRecord));
     if (c.open) Command(c.open);
+    HWND target = c.in_text_box ? TheInfoView().textBox() : shell_->window();
+    ASSERT_NE(target, nullptr);
     HELPINFO help = {};
     help.cbSize = sizeof help;
     help.iContextType = HELPINFO_WINDOW;
-    SendMessageW(shell_->window(), WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    help.hItemHandle = target;
+    SendMessageW(target, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
     EXPECT_EQ(HelpStarts(), c.starts);
   }
 }
