@@ -10,7 +10,8 @@ HWND FindCommunicationWindow();
 // Brings a window and its owned windows to the foreground.
 void BringToFront(HWND window);
 
-// Disables the service commands and starts "Communication.exe" of the
-// program folder with the command word as its whole command line
-// ("DBUpdate" or "FeedBack"). False when the process could not start.
+// Brings a running Communication forward, or disables the service
+// commands and starts "Communication.exe" of the program folder with the
+// command word as its whole command line ("DBUpdate" or "FeedBack"). False
+// when the process could not start.
 bool StartCommunication(const wchar_t* command_word);
