@@ -1,5 +1,6 @@
 #include "app/shell/command_table.h"
 
+#include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/detection_commands.h"
 #include "app/shell/info_views/info_view.h"
 #include "app/shell/scan_commands.h"
@@ -36,6 +37,9 @@ const CommandEntry kCommandTable[] = {
     {IDM_THANKS, OnThanksCommand},
     {IDM_LICENCE, OnLicenceCommand},
     {IDM_CLOSE_INFO, OnCloseInfoCommand},
+    {IDM_RECOMMEND, OnRecommendCommand},
+    {IDM_SEND_RECOMMENDATIONS, OnSendRecommendationsCommand},
+    {IDM_RECOMMEND_BACK, OnRecommendBackCommand},
     {IDM_TRAY_PROTECTION, OnProtectionCommand},
     {IDM_TRAY_OPEN, OnTrayOpenCommand},
     {IDM_TRAY_EXIT, OnTrayExitCommand},

@@ -52,6 +52,13 @@ LRESULT OnSize(HWND, WPARAM wparam, LPARAM) {
   return 0;
 }
 
+// The handset turned: the main window and whatever it shows take the new
+// screen at once (nothing else resizes a window of the program).
+LRESULT OnDisplayChange(HWND, WPARAM, LPARAM) {
+  LayOutViews(0);
+  return 0;
+}
+
 LRESULT OnTray(HWND, WPARAM wparam, LPARAM lparam) {
   OnTrayCallback(wparam, lparam);
   return 0;
@@ -156,6 +163,7 @@ const WindowHandler kMainWindowHandlers[] = {
     {WM_DESTROY, OnDestroy},
     {WM_COMMAND, OnCommand},
     {WM_SIZE, OnSize},
+    {WM_DISPLAYCHANGE, OnDisplayChange},
     {WM_NOTIFY, OnDetectionNotify},
     {WM_FILECHANGEINFO, OnFileChangeInfo},
     {WM_SCAN_COMPLETE, OnScanComplete},

@@ -1,5 +1,6 @@
 // The registration of HalvexPPC's secondary views, in the order
 // CloseSecondaryView looks for an open one. A new view adds its line here.
+#include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/detection_commands.h"
 #include "app/shell/info_views/info_view.h"
 #include "app/shell/summary_view.h"
@@ -9,6 +10,7 @@ const std::vector<SecondaryView*>& SecondaryViews() {
   static const std::vector<SecondaryView*> views = {
       &TheSummaryView(),
       &TheInfoView(),
+      &TheRecommendView(),
       &TheDetectionListView(),
   };
   return views;

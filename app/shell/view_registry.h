@@ -24,6 +24,9 @@ class SecondaryView {
   // The anchor of the help file that the help key opens while the view is
   // open (u"About" opens "file:hxwm.htm#About"), or null for none.
   virtual const char16_t* HelpAnchor() const { return nullptr; }
+  // A control of the view that the layout moves with it over the screen
+  // above the menu bar, or null.
+  virtual HWND LaidOutControl() const { return nullptr; }
 };
 
 // Every view, in the order CloseSecondaryView looks for an open one.

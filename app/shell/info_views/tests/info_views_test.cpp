@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/info_list/info_list.h"
 #include "app/shell/info_views/info_view.h"
 #include "app/shell/menu_bar.h"
@@ -471,6 +472,18 @@ TEST_F(InfoViewTest, HelpKeyStartsTheHelpFileAndTheOpenViewsAnchor) {
     SendMessageW(target, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
     EXPECT_EQ(HelpStarts(), c.starts);
   }
+}
+
+TEST_F(InfoViewTest, HelpKeyOverTheRecommendationViewOpensItsAnchor) {
+  Start();
+  {
+    BoxAnswerer yes(IDYES);  // the confirmation before the view
+    Command(IDM_RECOMMEND);
+  }
+  ASSERT_NE(TheRecommendView().window(), nullptr);
+  DeleteFileW(AsWide(kLaunchRecord));
+  SendMessageW(shell_->window(), WM_HELP, 0, 0);
+  EXPECT_EQ(HelpStarts(), (std::vector<std::u16string>{u"file:hxwm.htm", u"file:hxwm.htm#Recommend"}));
 }
 
 }  // namespace
