@@ -38,6 +38,7 @@
 #define IDS_ABOUT_VERSION_LANDSCAPE 40024
 #define IDS_ABOUT_BODY_LANDSCAPE 40025
 #define IDS_LICENCE_TEXT 41700
+#define IDS_SCAN_PAUSED_TITLE 40160    /* the status box's title while a job is paused */
 /* The recommendation view (its cells use 40039 and 40040 as the detection
    list does: %1 row number and %2 name, %1 number; its warnings have the
    caption 40063) */
