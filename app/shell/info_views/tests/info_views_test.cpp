@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/messaging/recommend/recommend_view.h"
+#include "app/shell/chooser/ScanDirSettingsWindows.h"
 #include "app/shell/info_list/info_list.h"
 #include "app/shell/info_views/info_view.h"
 #include "app/shell/menu_bar.h"
@@ -474,7 +475,9 @@ TEST_F(InfoViewTest, HelpKeyStartsTheHelpFileAndTheOpenViewsAnchor) {
   }
 }
 
-TEST_F(InfoViewTest, HelpKeyOverTheRecommendationViewOpensItsAnchor) {
+// The other views of the program name their anchors too; a chooser that
+// was closed (hidden) counts no more.
+TEST_F(InfoViewTest, HelpKeyOverTheRecommendationViewAndTheChooserOpensTheirAnchors) {
   Start();
   {
     BoxAnswerer yes(IDYES);  // the confirmation before the view
@@ -484,6 +487,18 @@ TEST_F(InfoViewTest, HelpKeyOverTheRecommendationViewOpensItsAnchor) {
   DeleteFileW(AsWide(kLaunchRecord));
   SendMessageW(shell_->window(), WM_HELP, 0, 0);
   EXPECT_EQ(HelpStarts(), (std::vector<std::u16string>{u"file:hxwm.htm", u"file:hxwm.htm#Recommend"}));
+  TheRecommendView().Close();
+
+  Command(IDM_SCAN_FOLDER);
+  ASSERT_NE(TheScanDirView().window(), nullptr);
+  DeleteFileW(AsWide(kLaunchRecord));
+  SendMessageW(shell_->window(), WM_HELP, 0, 0);
+  EXPECT_EQ(HelpStarts(), (std::vector<std::u16string>{u"file:hxwm.htm", u"file:hxwm.htm#ScanVirus"}));
+  TheScanDirView().Close();
+  ASSERT_NE(TheScanDirView().dialog(), nullptr) << "hidden, not destroyed";
+  DeleteFileW(AsWide(kLaunchRecord));
+  SendMessageW(shell_->window(), WM_HELP, 0, 0);
+  EXPECT_EQ(HelpStarts(), (std::vector<std::u16string>{u"file:hxwm.htm"}));
 }
 
 }  // namespace
