@@ -5,6 +5,7 @@
 #include "app/shell/detection_commands.h"
 #include "app/shell/info_views/info_view.h"
 #include "app/shell/scan_commands.h"
+#include "app/shell/settings_dialog/settings_dialog.h"
 #include "app/shell/shell_commands.h"
 #include "app/shell/summary_view.h"
 #include "resources/halvex_rc_ids.h"
@@ -38,6 +39,10 @@ const CommandEntry kCommandTable[] = {
     {IDM_THANKS, OnThanksCommand},
     {IDM_LICENCE, OnLicenceCommand},
     {IDM_CLOSE_INFO, OnCloseInfoCommand},
+    {IDC_SETTINGS_BUTTON, OnSettingsCommand},
+    {IDM_SETTINGS, OnSettingsCommand},
+    {IDM_SETTINGS_SAVE, OnSaveSettingsCommand},
+    {IDM_SETTINGS_CLOSE, OnCloseSettingsCommand},
     {IDM_RECOMMEND, OnRecommendCommand},
     {IDM_SEND_RECOMMENDATIONS, OnSendRecommendationsCommand},
     {IDM_RECOMMEND_BACK, OnRecommendBackCommand},
