@@ -46,7 +46,9 @@ bool CDetectionView::Create(HWND parent, HMODULE resources, int width, int heigh
   list_ = &list;
   rows_ = &rows;
   list_view_ = CreateWindowExW(0, WC_LISTVIEWW, L"",
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                               // The view owns the icons: the control must not free them too.
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                                   LVS_SHAREIMAGELISTS,
                                0, 0, width, height, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kControlId)),
                                GetModuleHandleW(nullptr), nullptr);
   if (!list_view_) return false;
