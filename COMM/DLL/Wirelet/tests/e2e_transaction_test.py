@@ -67,6 +67,12 @@ class TransactionsAgainstContentServer(unittest.TestCase):
             for fault in ["none", "slow-response", "drop-mid-body", "status-404", "error-code=7"]:
                 cls.servers[fault] = ContentServer(cls.work, fault, cls.work / "Service.ini", catalog, fault)
             cls.lines = cls.run_cases(cls.cases())
+            # An exchange given up while its request is still open (a
+            # time-out, a cancel) leaves Wine's WinINet a read in progress on
+            # a worker thread, which sometimes faults later in the same
+            # process (NETCON_recv). Each such case gets a process of its own.
+            for case in cls.abandoned_cases():
+                cls.lines.update(cls.run_cases([case]))
             cls.update_ini = unscramble_info(cls.program / "HalvexConfig" / "Update.ini")
             # Back to the shipped version, with exactly the announced total
             # of free storage: not more than the total, so refused.
@@ -130,10 +136,8 @@ class TransactionsAgainstContentServer(unittest.TestCase):
         return [
             c("no-command", 0, "none"),
             c("declined", 11, "none", answers="7"),
-            c("time-out", 11, "slow-response", timeout=1500),
             c("broken-body", 11, "drop-mid-body"),
             c("not-found", 11, "status-404"),
-            c("cancel-exchange", 11, "slow-response", timeout=60000, cancel="after:1000"),
             c("cancel-download", 11, "none", answers="6", cancel="progress"),
             c("update", 11, "none", answers="6"),
             c("up-to-date", 11, "none", answers="6"),
@@ -144,6 +148,14 @@ class TransactionsAgainstContentServer(unittest.TestCase):
             c("silent-not-found", 11, "status-404", silent=1),
             c("feedback", 14, "none", texts=("Ann", "5551234", "ann@example.org", "Works well")),
             c("uninstall", 18, "none", texts=("Too slow for me",)),
+        ]
+
+    @classmethod
+    def abandoned_cases(cls):
+        c = cls.case
+        return [
+            c("time-out", 11, "slow-response", timeout=1500),
+            c("cancel-exchange", 11, "slow-response", timeout=60000, cancel="after:1000"),
         ]
 
     @classmethod
