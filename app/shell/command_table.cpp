@@ -1,5 +1,6 @@
 #include "app/shell/command_table.h"
 
+#include "app/log/log_view.h"
 #include "app/shell/detection_commands.h"
 #include "app/shell/scan_commands.h"
 #include "app/shell/shell_commands.h"
@@ -30,6 +31,10 @@ const CommandEntry kCommandTable[] = {
     {IDM_EXIT, OnExitCommand},
     {IDM_HELP, OnHelpCommand},
     {IDM_WAP_SITE, OnWebSiteCommand},
+    {IDM_LOG, OnLogViewCommand},
+    {IDM_LOG_BACK, OnLogBackCommand},
+    {IDM_LOG_CLEAR, OnLogClearCommand},
+    {IDM_LOG_DETAILS, OnLogDetailsCommand},
     {IDM_TRAY_PROTECTION, OnProtectionCommand},
     {IDM_TRAY_OPEN, OnTrayOpenCommand},
     {IDM_TRAY_EXIT, OnTrayExitCommand},

@@ -1,5 +1,6 @@
 // The registration of HalvexPPC's secondary views, in the order
 // CloseSecondaryView looks for an open one. A new view adds its line here.
+#include "app/log/log_view.h"
 #include "app/shell/detection_commands.h"
 #include "app/shell/summary_view.h"
 #include "app/shell/view_registry.h"
@@ -7,6 +8,7 @@
 const std::vector<SecondaryView*>& SecondaryViews() {
   static const std::vector<SecondaryView*> views = {
       &TheSummaryView(),
+      &TheLogView(),
       &TheDetectionListView(),
   };
   return views;

@@ -14,6 +14,7 @@
 #include "app/shell/shell_state.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "resources/halvex_rc_ids.h"
+#include "testsupport/screen_capture.h"
 
 namespace shelltest {
 namespace {
@@ -117,37 +118,15 @@ auto kRed = [](int r, int g, int b) { return r > 200 && g < 80 && b < 80; };
 template <typename Test>
 int ReferenceCount(const DrawnText& drawn, Test test) {
   const int w = drawn.rect.right - drawn.rect.left, h = drawn.rect.bottom - drawn.rect.top;
-  if (w <= 0 || h <= 0) return 0;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old_bitmap = SelectObject(memory, dib);
-  RECT all = {0, 0, w, h};
-  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   HFONT font = CreateFontIndirectW(&drawn.font);
-  HGDIOBJ old_font = SelectObject(memory, font);
-  SetBkMode(memory, TRANSPARENT);
-  SetTextColor(memory, drawn.colour);
-  DrawTextW(memory, drawn.text.c_str(), -1, &all, drawn.format);
-  GdiFlush();
-  Capture reference;
-  reference.width = w;
-  reference.height = h;
-  reference.pixels.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + w * h);
-  SelectObject(memory, old_font);
-  SelectObject(memory, old_bitmap);
+  const testsupport::ScreenCapture alone =
+      testsupport::RenderTextAlone(drawn.text.c_str(), w, h, font, drawn.colour, RGB(255, 255, 255), drawn.format);
   DeleteObject(font);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return reference.Count(0, 0, w, h, test);
+  Capture reference;
+  reference.width = alone.width;
+  reference.height = alone.height;
+  reference.pixels = alone.pixels;
+  return reference.Count(0, 0, alone.width, alone.height, test);
 }
 
 // The last paint drew the text, and the capture shows it where it was drawn:
