@@ -17,7 +17,9 @@ namespace {
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA;
 constexpr COLORREF kRowColour = RGB(202, 166, 119);
 constexpr double kNameColumnShare = 0.45;
-constexpr int kTextHeightAt96Dpi = 12;  // 9 pt
+// The handset's smallest text: the time stamps then fit their column on a
+// portrait screen.
+constexpr int kTextPoints = 8;
 
 void CopyUnits(char16_t* out, size_t units, const char16_t* text) {
   size_t i = 0;
@@ -69,7 +71,7 @@ bool CLogView::CreateList() {
   list_ = CreateWindowExW(0, WC_LISTVIEWW, L"", kListStyle, 0, 0, client.right, client.bottom, page_,
                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kListId)), GetModuleHandleW(nullptr), nullptr);
   if (!list_) return false;
-  font_.Reset(CreateFontW(-ScaleForDpi(kTextHeightAt96Dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+  font_.Reset(CreateFontW(-MulDiv(kTextPoints, HandsetDpi(), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS,
                           L"Tahoma"));
   if (font_) SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);

@@ -52,6 +52,13 @@ LRESULT OnSize(HWND, WPARAM wparam, LPARAM) {
   return 0;
 }
 
+// The emulator turns the screen without resizing the main window (a
+// handset's shell would): the views are laid out again for the new size.
+LRESULT OnDisplayChange(HWND, WPARAM, LPARAM) {
+  LayOutViews(0);
+  return 0;
+}
+
 LRESULT OnTray(HWND, WPARAM wparam, LPARAM lparam) {
   OnTrayCallback(wparam, lparam);
   return 0;
@@ -151,6 +158,7 @@ const WindowHandler kMainWindowHandlers[] = {
     {WM_DESTROY, OnDestroy},
     {WM_COMMAND, OnCommand},
     {WM_SIZE, OnSize},
+    {WM_DISPLAYCHANGE, OnDisplayChange},
     {WM_NOTIFY, OnDetectionNotify},
     {WM_FILECHANGEINFO, OnFileChangeInfo},
     {WM_SCAN_COMPLETE, OnScanComplete},

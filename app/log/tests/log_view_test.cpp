@@ -257,6 +257,23 @@ TEST_F(LogViewTest, EveryRowShowsItsTextsWhereTheListPutThemAtEveryScreenSize) {
   EXPECT_GE(checked, 2);
 }
 
+// The emulator turns the screen without resizing the main window: the open
+// view and its list follow the turned screen, the columns share its width.
+TEST_F(LogViewTest, TurningTheScreenLaysTheOpenViewOutAgain) {
+  Start();
+  WriteRecords();
+  Command(IDM_LOG);
+  ASSERT_TRUE(SetScreen(original_h_, original_w_));
+  PumpMessages(300);
+  RECT list = {};
+  GetWindowRect(TheLogView().list(), &list);
+  EXPECT_EQ(list.right - list.left, original_h_) << "the list spans the turned screen";
+  EXPECT_EQ(list.bottom - list.top, FullScreenHeight());
+  const int name = static_cast<int>(SendMessageW(TheLogView().list(), LVM_GETCOLUMNWIDTH, 0, 0));
+  EXPECT_EQ(name, static_cast<int>(0.45 * original_h_));
+  EXPECT_LE(name + SendMessageW(TheLogView().list(), LVM_GETCOLUMNWIDTH, 1, 0), original_h_);
+}
+
 void LogViewTest::ExpectRowsShown(const SIZE& size) {
   Start();
   WriteRecords();
