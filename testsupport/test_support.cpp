@@ -79,6 +79,29 @@ long long FileSize(const std::string& path) {
   return ec ? -1 : static_cast<long long>(size);
 }
 
+#ifdef _WIN32
+bool FileIsOpen(const std::string& path) {
+  const std::wstring wide = U8Path(path).wstring();
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+#else
+bool FileIsOpen(const std::string& path) {
+  std::error_code error;
+  const fs::path target = fs::canonical(U8Path(path), error);
+  if (error) return false;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+    std::error_code link_error;
+    if (fs::read_symlink(entry.path(), link_error) == target) return true;
+  }
+  return false;
+}
+#endif
+
 void SetSelfPath(const char* argv0) { g_self = argv0 ? argv0 : ""; }
 
 std::string SelfPath() {

@@ -26,6 +26,9 @@ std::u16string ToU16(const std::string& utf8);
 bool WriteFile(const std::string& path, const std::string& bytes);
 bool ReadFile(const std::string& path, std::string* bytes);
 long long FileSize(const std::string& path);  // -1 when missing
+// True while this process holds the file open (on Windows: while anyone
+// does, since an open for exclusive use then fails).
+bool FileIsOpen(const std::string& path);
 
 // The path of the running test program (argv[0] resolved).
 std::string SelfPath();

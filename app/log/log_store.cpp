@@ -1,5 +1,6 @@
 #include "app/log/log_store.h"
 
+#include "platform/cedb/cedb_scoped.h"
 #include "shared/virusdb/store_schema.h"
 
 #include <cstring>
@@ -15,14 +16,9 @@
 
 namespace {
 
-struct RecordBufferFree {
-  void operator()(uint8_t* buffer) const { CeFreeRecordBuffer(buffer); }
-};
-using RecordBuffer = std::unique_ptr<uint8_t, RecordBufferFree>;
-
 // The properties of the current record, read into a layer-allocated buffer.
 struct CurrentRecord {
-  RecordBuffer buffer;
+  ScopedCeRecordBuffer buffer;
   uint16_t count = 0;
 
   bool Read(CEHANDLE database) {
@@ -66,10 +62,8 @@ int CLog::Open(const char16_t* volume_path) {
   std::lock_guard<std::mutex> hold(lock_);
   CloseLocked();
   count_ = 0;
-  mounted_ = CeMountDBVolEx(&volume_, volume_path, nullptr, CEDB_OPEN_ALWAYS);
-  if (!mounted_) return 0;
-  session_ = CeCreateSession(&volume_);
-  database_ = virusdb::OpenSortedDatabase(session_, &volume_, virusdb::kLogDatabase, kLogPropStamp);
+  if (!store_.Mount(volume_path, CEDB_OPEN_ALWAYS)) return 0;
+  store_.OpenDatabase(virusdb::kLogDatabase, kLogPropStamp);
   uint32_t position = 0;
   CEOID mark = 0;
   if (EndMarkPosition(&position, &mark)) count_ = position;
@@ -81,23 +75,16 @@ void CLog::Close() {
   CloseLocked();
 }
 
-void CLog::CloseLocked() {
-  if (database_ != CE_INVALID_HANDLE) CeCloseHandle(database_);
-  database_ = CE_INVALID_HANDLE;
-  if (session_ != CE_INVALID_HANDLE) CeCloseHandle(session_);
-  session_ = CE_INVALID_HANDLE;
-  if (mounted_) CeUnmountDBVol(&volume_);
-  mounted_ = false;
-}
+void CLog::CloseLocked() { store_.Close(); }
 
 bool CLog::EndMarkPosition(uint32_t* position, CEOID* oid) {
-  if (database_ == CE_INVALID_HANDLE) return false;
+  if (store_.database() == CE_INVALID_HANDLE) return false;
   CEPROPVAL mark = {};
   mark.propid = kLogPropStamp;
   mark.val.lpwstr = const_cast<char16_t*>(kEndMarkStamp);
   uint32_t index = 0;
-  const CEOID found = CeSeekDatabaseEx(database_, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&mark), 1,
-                                       &index);
+  const CEOID found =
+      CeSeekDatabaseEx(store_.database(), CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<uintptr_t>(&mark), 1, &index);
   if (!found) return false;
   *position = index;
   *oid = found;
@@ -111,16 +98,16 @@ bool CLog::DeleteOldest() {
   uint32_t mark_position = 0;
   CEOID mark = 0;
   if (!EndMarkPosition(&mark_position, &mark) || mark_position == 0) return false;
-  const CEOID oldest = CeSeekDatabaseEx(database_, CEDB_SEEK_BEGINNING, mark_position - 1, 1, nullptr);
+  const CEOID oldest = CeSeekDatabaseEx(store_.database(), CEDB_SEEK_BEGINNING, mark_position - 1, 1, nullptr);
   if (!oldest || oldest == mark) return false;
-  return CeDeleteRecord(database_, oldest);
+  return CeDeleteRecord(store_.database(), oldest);
 }
 
 bool CLog::DeleteOldestRecords(uint32_t how_many) {
-  const bool batch = CeBeginWriteBatch(session_);
+  const bool batch = CeBeginWriteBatch(store_.session());
   bool all = true;
   for (uint32_t i = 0; i < how_many && all; ++i) all = DeleteOldest();
-  if (batch) CeEndWriteBatch(session_, true);
+  if (batch) CeEndWriteBatch(store_.session(), true);
   return all;
 }
 
@@ -142,7 +129,7 @@ int CLog::SetLimit(uint32_t limit) {
 // its eviction back with it, and only a write that happened is counted.
 bool CLog::Add(const char16_t* stamp, uint16_t code, const char16_t* text) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (database_ == CE_INVALID_HANDLE || !CeBeginWriteBatch(session_)) return false;
+  if (store_.database() == CE_INVALID_HANDLE || !CeBeginWriteBatch(store_.session())) return false;
   const bool evicted = count_ >= limit_ && DeleteOldest();
   char16_t cut[kLogTextMaxChars + 1] = {};
   for (size_t i = 0; text && text[i] && i < kLogTextMaxChars; ++i) cut[i] = text[i];
@@ -153,22 +140,22 @@ bool CLog::Add(const char16_t* stamp, uint16_t code, const char16_t* text) {
   values[1].val.uiVal = code;
   values[2].propid = kLogPropText;
   values[2].val.lpwstr = cut;
-  const bool written = CeWriteRecordProps(database_, 0, 3, values) != 0;
-  if (!CeEndWriteBatch(session_, written) || !written) return false;
+  const bool written = CeWriteRecordProps(store_.database(), 0, 3, values) != 0;
+  if (!CeEndWriteBatch(store_.session(), written) || !written) return false;
   if (evicted) --count_;
   ++count_;
   return true;
 }
 
 bool CLog::SeekRecord(uint32_t position) {
-  if (database_ == CE_INVALID_HANDLE || position >= count_) return false;
-  return CeSeekDatabaseEx(database_, CEDB_SEEK_BEGINNING, position, 1, nullptr) != 0;
+  if (store_.database() == CE_INVALID_HANDLE || position >= count_) return false;
+  return CeSeekDatabaseEx(store_.database(), CEDB_SEEK_BEGINNING, position, 1, nullptr) != 0;
 }
 
 bool CLog::ReadEntry(uint32_t position, char16_t* stamp, size_t stamp_units, uint16_t* code) {
   std::lock_guard<std::mutex> hold(lock_);
   CurrentRecord record;
-  if (!SeekRecord(position) || !record.Read(database_)) return false;
+  if (!SeekRecord(position) || !record.Read(store_.database())) return false;
   const CEPROPVAL* code_value = record.Find(kLogPropCode);
   char16_t text[kLogTextMaxChars + 1];
   if (!code_value || !record.Text(kLogPropStamp, text, sizeof text / sizeof text[0])) return false;
@@ -184,25 +171,25 @@ bool CLog::ReadEntry(uint32_t position, char16_t* stamp, size_t stamp_units, uin
 bool CLog::ReadText(uint32_t position, char16_t* text, size_t text_units) {
   std::lock_guard<std::mutex> hold(lock_);
   CurrentRecord record;
-  if (!SeekRecord(position) || !record.Read(database_)) return false;
+  if (!SeekRecord(position) || !record.Read(store_.database())) return false;
   return record.Text(kLogPropText, text, text_units);
 }
 
 void CLog::Clear() {
   std::lock_guard<std::mutex> hold(lock_);
-  if (database_ == CE_INVALID_HANDLE) {
+  if (store_.database() == CE_INVALID_HANDLE) {
     count_ = 0;
     return;
   }
   uint32_t position = 0;
   CEOID mark = 0;
   const bool have_mark = EndMarkPosition(&position, &mark);
-  const bool batch = CeBeginWriteBatch(session_);
+  const bool batch = CeBeginWriteBatch(store_.session());
   for (;;) {
-    const CEOID first = CeSeekDatabaseEx(database_, CEDB_SEEK_BEGINNING, 0, 1, nullptr);
-    if (!first || (have_mark && first == mark) || !CeDeleteRecord(database_, first)) break;
+    const CEOID first = CeSeekDatabaseEx(store_.database(), CEDB_SEEK_BEGINNING, 0, 1, nullptr);
+    if (!first || (have_mark && first == mark) || !CeDeleteRecord(store_.database(), first)) break;
   }
-  if (batch) CeEndWriteBatch(session_, true);
+  if (batch) CeEndWriteBatch(store_.session(), true);
   count_ = 0;
 }
 

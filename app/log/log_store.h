@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/cedb/cedb.h"
+#include "shared/virusdb/store_mount.h"
 
 constexpr CEPROPID kLogPropStamp = 0x0000001F;  // text
 constexpr CEPROPID kLogPropCode = 0x00010012;   // unsigned 16-bit
@@ -66,9 +67,6 @@ class CLog {
 
   uint32_t limit_ = 0;
   uint32_t count_ = 0;
-  CEHANDLE database_ = CE_INVALID_HANDLE;
-  CEHANDLE session_ = CE_INVALID_HANDLE;
-  CEGUID volume_ = {};
-  bool mounted_ = false;
+  virusdb::CStoreMount store_;
   std::mutex lock_;
 };

@@ -8,6 +8,7 @@ void AddEntry(IMessage* message, const SmsInfo& info, const WCHAR* folder, std::
   entry.message = message;
   sms::CopyText(entry.text, 512, info.text);
   sms::CopyText(entry.folder, 32, folder);
+  sms::CopyText(entry.sender, 32, info.name[0] ? info.name : info.address);
   list->push_back(entry);
 }
 

@@ -73,6 +73,7 @@ struct SmsListEntry {
   IMessage* message = nullptr;
   WCHAR text[512] = {};  // at most 511 units; a longer text is cut
   WCHAR folder[32] = {};
+  WCHAR sender[32] = {};  // the sender's name, else the number
 };
 
 // Every message of the direct subfolders of the root, each folder's sorted

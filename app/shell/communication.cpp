@@ -38,7 +38,13 @@ void WaitForConnectionChoice() {
 }
 
 bool StartCommunication(const wchar_t* command_word) {
-  // One Communication at a time: two would import into one store.
+  // One Communication at a time: two would import into one store. A
+  // running one is brought forward instead.
+  if (HWND running = FindCommunicationWindow()) {
+    ShowWindow(running, SW_SHOW);
+    BringToFront(running);
+    return true;
+  }
   if (g_shell.communicationRunning) return false;
   DisableCommands();
   wchar_t path[MAX_PATH];

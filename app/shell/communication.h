@@ -14,7 +14,8 @@ void BringToFront(HWND window);
 // closes its handle: Communication reads the "HXConfig.dat" it writes.
 void WaitForConnectionChoice();
 
-// Disables the service commands and starts "Communication.exe" of the
-// program folder with the command word as its whole command line
-// ("DBUpdate" or "FeedBack"). False when the process could not start.
+// Brings a running Communication forward, or disables the service
+// commands and starts "Communication.exe" of the program folder with the
+// command word as its whole command line ("DBUpdate" or "FeedBack"). False
+// when the process could not start.
 bool StartCommunication(const wchar_t* command_word);

@@ -26,6 +26,12 @@ std::wstring TemporaryFolder() {
   return folder;
 }
 
+// The left soft key follows the focused row: a delete or repair unchecks
+// rows, and the key must not keep saying "Uncheck" then.
+void RefreshSoftKeyLabel() {
+  if (ViewOpen()) Scan().actionsHost.SetSoftKeyLabel(Scan().view.SoftKeyLabelForFocusedRow());
+}
+
 }  // namespace
 
 HWND CDetectionListView::window() const { return Scan().view.window(); }
@@ -70,6 +76,7 @@ void OnDeleteCheckedCommand(HWND window, UINT, LPARAM, UINT) {
   if (!ViewOpen()) return;
   session.actionsHost.owner = window;
   DeleteChecked(session.actionsHost, session.detections, session.rows, InfectedMessages());
+  RefreshSoftKeyLabel();
 }
 
 void OnRepairCheckedCommand(HWND window, UINT, LPARAM, UINT) {
@@ -77,6 +84,7 @@ void OnRepairCheckedCommand(HWND window, UINT, LPARAM, UINT) {
   if (!ViewOpen()) return;
   session.actionsHost.owner = window;
   RepairChecked(session.actionsHost, session.detections, session.rows, TemporaryFolder());
+  RefreshSoftKeyLabel();
   SetFocus(session.view.window());
 }
 
@@ -90,9 +98,7 @@ void OnCheckAllCommand(HWND, UINT, LPARAM, UINT) {
   if (ViewOpen()) CheckAll(Scan().actionsHost, Scan().rows);
 }
 
-void OnRefreshSoftKeyCommand(HWND, UINT, LPARAM, UINT) {
-  if (ViewOpen()) Scan().actionsHost.SetSoftKeyLabel(Scan().view.SoftKeyLabelForFocusedRow());
-}
+void OnRefreshSoftKeyCommand(HWND, UINT, LPARAM, UINT) { RefreshSoftKeyLabel(); }
 
 void OnCloseDetectionsCommand(HWND, UINT, LPARAM, UINT) { CloseDetections(); }
 

@@ -39,7 +39,7 @@ void CMainWindowScanHost::ListMessages(std::vector<StoredMessage>* messages) {
   std::vector<SmsListEntry> entries;
   ListAllMessages(sms, &entries);
   for (const SmsListEntry& entry : entries)
-    messages->push_back({reinterpret_cast<uintptr_t>(entry.message), entry.text, entry.folder});
+    messages->push_back({reinterpret_cast<uintptr_t>(entry.message), entry.text, entry.folder, entry.sender});
 }
 
 void CMainWindowScanHost::ReleaseMessage(uintptr_t handle) {

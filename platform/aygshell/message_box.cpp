@@ -155,5 +155,9 @@ int HandsetMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
                               MessageBoxProc, reinterpret_cast<LPARAM>(&state));
   if (state.bodyFont) DeleteObject(state.bodyFont);
   if (state.titleFont) DeleteObject(state.titleFont);
+  // A box further out may have been answered while this one was up: its
+  // end was signalled with a message that this box's loop took, and its
+  // own loop would sleep until some other message came. Wake it.
+  PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
   return answer > 0 ? static_cast<int>(answer) : 0;
 }

@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "app/scanning/cab/cab_extract_all.h"
+#include "shared/cab/cab_extract_all.h"
 #include "platform/aygshell/shortcuts.h"
 #include "platform/storage/storage.h"
 #include "platform/wceload/install_record.h"

@@ -259,6 +259,11 @@ int main(int argc, char** argv) {
   const ButtonArt update{"Update", kBlue, UpdateGlyph};
   const ButtonArt pause{"Pause", Rgb{222, 140, 20}, PauseGlyph};
   const ButtonArt resume{"Resume", Rgb{30, 150, 120}, ResumeGlyph};
+  // Communication's buttons (its resource library VirAdERUVov carries them).
+  const ButtonArt start{"Start", kBlue, UpdateGlyph};
+  const ButtonArt back{"Back", Rgb{96, 104, 120}, StopGlyph};
+  const ButtonArt send{"Send", kGreen, ResumeGlyph};
+  const ButtonArt clear{"Clear", Rgb{222, 140, 20}, StopGlyph};
   bool ok = Banner(&text, 241, out + "banner_portrait.bmp") && Banner(&text, 320, out + "banner_landscape.bmp") &&
             ButtonStrip(&text, scan, out + "button_scan.bmp") && DisabledButton(&text, scan, out + "button_scan_disabled.bmp") &&
             ButtonStrip(&text, stop, out + "button_stop.bmp") && ButtonStrip(&text, settings, out + "button_settings.bmp") &&
@@ -266,7 +271,12 @@ int main(int argc, char** argv) {
             DisabledButton(&text, update, out + "button_update_disabled.bmp") &&
             ButtonStrip(&text, pause, out + "button_pause.bmp") && ButtonStrip(&text, resume, out + "button_resume.bmp") &&
             BackgroundStrip(out + "background_strip.bmp") && ProtectionIconFile(true, out + "protection_on.ico") &&
-            ProtectionIconFile(false, out + "protection_off.ico") && ScanPictures(out);
+            ProtectionIconFile(false, out + "protection_off.ico") && ScanPictures(out) &&
+            ButtonStrip(&text, start, out + "button_start.bmp") &&
+            DisabledButton(&text, start, out + "button_start_busy.bmp") &&
+            ButtonStrip(&text, back, out + "button_back.bmp") && ButtonStrip(&text, send, out + "button_send.bmp") &&
+            DisabledButton(&text, send, out + "button_send_busy.bmp") &&
+            ButtonStrip(&text, clear, out + "button_clear.bmp");
   if (!ok) std::fprintf(stderr, "cannot write the artwork into %s\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "shared/service_settings/portable_file.h"
 #include "shared/virusdb/definition_script.h"
 #include "shared/virusdb/key_records.h"
+#include "shared/virusdb/store_mount.h"
 #include "shared/virusdb/store_schema.h"
 
 namespace virusdb {
@@ -23,38 +24,10 @@ constexpr char16_t kEndMarkText[] = u"End Mark";
 constexpr auto kBatchTime = std::chrono::milliseconds(50);
 constexpr auto kBatchGap = std::chrono::milliseconds(5);
 
-// A mounted volume with one session; released in reverse order.
-class CMountedStore {
+// A store mounted for the length of one build or append.
+class CMountedStore : public CStoreMount {
  public:
-  CMountedStore(const std::u16string& path, uint32_t mode) {
-    mounted_ = CeMountDBVolEx(&volume_, path.c_str(), nullptr, mode);
-    if (mounted_) session_ = CeCreateSession(&volume_);
-  }
-  ~CMountedStore() {
-    if (database_ != CE_INVALID_HANDLE) CeCloseHandle(database_);
-    if (session_ != CE_INVALID_HANDLE) CeCloseHandle(session_);
-    if (mounted_) CeUnmountDBVol(&volume_);
-  }
-  CMountedStore(const CMountedStore&) = delete;
-  CMountedStore& operator=(const CMountedStore&) = delete;
-
-  bool ready() const { return mounted_ && session_ != CE_INVALID_HANDLE; }
-  CEGUID* volume() { return &volume_; }
-  CEHANDLE session() const { return session_; }
-
-  // Opens (replacing any database opened before) one of the volume's
-  // databases on the descending order of prop.
-  CEHANDLE OpenDatabase(const char16_t* name, CEPROPID prop) {
-    if (database_ != CE_INVALID_HANDLE) CeCloseHandle(database_);
-    database_ = ready() ? OpenSortedDatabase(session_, &volume_, name, prop) : CE_INVALID_HANDLE;
-    return database_;
-  }
-
- private:
-  CEGUID volume_ = {};
-  CEHANDLE session_ = CE_INVALID_HANDLE;
-  CEHANDLE database_ = CE_INVALID_HANDLE;
-  bool mounted_ = false;
+  CMountedStore(const std::u16string& path, uint32_t mode) { Mount(path.c_str(), mode); }
 };
 
 CEDBASEINFOEX DatabaseInfo(const char16_t* name, uint32_t type, const CEPROPID (&sorts)[3]) {

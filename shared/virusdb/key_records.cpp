@@ -1,5 +1,6 @@
 #include "shared/virusdb/key_records.h"
 
+#include "platform/cedb/cedb_scoped.h"
 #include "shared/virusdb/store_schema.h"
 
 namespace virusdb {
@@ -9,12 +10,13 @@ enum class Visit { kAccepted, kRefused, kOtherKey, kUnreadable };
 
 // Reads the current record and, when it has the key, shows it to accept.
 Visit VisitCurrent(CEHANDLE database, uint32_t key, const std::function<bool(const SignatureView&)>& accept) {
-  uint8_t* buffer = nullptr;
+  uint8_t* raw = nullptr;
   uint16_t count = 0;
   uint32_t size = 0;
-  if (!CeReadRecordPropsEx(database, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size, nullptr))
+  if (!CeReadRecordPropsEx(database, CEDB_ALLOWREALLOC, &count, nullptr, &raw, &size, nullptr))
     return Visit::kUnreadable;
-  const auto* props = reinterpret_cast<const CEPROPVAL*>(buffer);
+  const ScopedCeRecordBuffer buffer(raw);
+  const auto* props = reinterpret_cast<const CEPROPVAL*>(raw);
   Visit visit = Visit::kUnreadable;
   if (count >= 3 && props[0].propid == kPropKey && props[1].propid == kPropCheck &&
       props[2].propid == kPropDescription) {
@@ -28,7 +30,6 @@ Visit VisitCurrent(CEHANDLE database, uint32_t key, const std::function<bool(con
       visit = accept(view) ? Visit::kAccepted : Visit::kRefused;
     }
   }
-  CeFreeRecordBuffer(buffer);
   return visit;
 }
 

@@ -47,31 +47,23 @@ int CVirusDB::OpenForReading(const char16_t* volume_path) {
 
 int CVirusDB::Mount(const char16_t* volume_path, uint32_t flags) {
   Close();
-  mounted_ = CeMountDBVolEx(&volume_, volume_path, nullptr, flags);
-  if (!mounted_) return kVirusDBFailed;
-  CeSetReadWindow(&volume_, kLookupWindowMs);
-  session_ = CeCreateSession(&volume_);
-  database_ = virusdb::OpenSortedDatabase(session_, &volume_, virusdb::kSignatureDatabase, virusdb::kPropKey);
-  return database_ != CE_INVALID_HANDLE ? kVirusDBOpened : kVirusDBFailed;
+  if (!store_.Mount(volume_path, flags)) return kVirusDBFailed;
+  CeSetReadWindow(store_.volume(), kLookupWindowMs);
+  const CEHANDLE database = store_.OpenDatabase(virusdb::kSignatureDatabase, virusdb::kPropKey);
+  return database != CE_INVALID_HANDLE ? kVirusDBOpened : kVirusDBFailed;
 }
 
 void CVirusDB::Close() {
-  if (database_ != CE_INVALID_HANDLE) CeCloseHandle(database_);
-  database_ = CE_INVALID_HANDLE;
-  if (session_ != CE_INVALID_HANDLE) CeCloseHandle(session_);
-  session_ = CE_INVALID_HANDLE;
-  if (mounted_) CeUnmountDBVol(&volume_);
-  mounted_ = false;
-  volume_ = CEGUID{};
+  store_.Close();
   current_file_.Close();
 }
 
-bool CVirusDB::KeyExists(uint32_t key) { return virusdb::SeekFirstOfKey(database_, key); }
+bool CVirusDB::KeyExists(uint32_t key) { return virusdb::SeekFirstOfKey(store_.database(), key); }
 
 // Every record with the key is compared until one has the check value; the
 // extra steps happen only on a key hit, so clean files cost one seek.
 bool CVirusDB::LookUp(uint32_t key, uint16_t check, char16_t* name) {
-  return virusdb::FindRecordOfKey(database_, key, [&](const virusdb::SignatureView& record) {
+  return virusdb::FindRecordOfKey(store_.database(), key, [&](const virusdb::SignatureView& record) {
     if (record.check != check) return false;
     CopyName(record.description, name);
     return true;

@@ -15,6 +15,7 @@
 #include "platform/cedb/cedb.h"
 #include "shared/virusdb/block_file.h"
 #include "shared/virusdb/crc16.h"
+#include "shared/virusdb/store_mount.h"
 
 enum : int {
   kVirusDBOpened = 0,
@@ -62,16 +63,13 @@ class CVirusDB {
   // True when a text of 1 to 1,023 code units matches a signature.
   bool ScanText(size_t length, const char16_t* text, char16_t* name);
 
-  bool is_open() const { return database_ != CE_INVALID_HANDLE; }
+  bool is_open() const { return store_.database() != CE_INVALID_HANDLE; }
 
  private:
   int Mount(const char16_t* volume_path, uint32_t flags);
   bool ScanCurrentFile(uint8_t* work, char16_t* name);
 
   CBlockFile current_file_;
-  CEHANDLE database_ = CE_INVALID_HANDLE;
-  CEHANDLE session_ = CE_INVALID_HANDLE;
-  CEGUID volume_ = {};
-  bool mounted_ = false;
+  virusdb::CStoreMount store_;
   CCrc16 crc_;
 };

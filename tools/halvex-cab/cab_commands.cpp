@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/scanning/cab/cab_extract_all.h"
-#include "app/scanning/cab/cab_repair.h"
+#include "shared/cab/cab_extract_all.h"
+#include "shared/cab/cab_repair.h"
 #include "shared/text/utf.h"
 #include "tools/halvex-cab/replacement_file.h"
 

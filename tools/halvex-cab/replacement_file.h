@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/scanning/cab/cab_io.h"
+#include "shared/cab/cab_io.h"
 
 namespace halvexcab {
 

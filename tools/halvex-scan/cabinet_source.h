@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/scanning/cab/cab_io.h"
+#include "shared/cab/cab_io.h"
 
 class CDescriptorCabSource : public halvex::cab::CabSource {
  public:

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "app/scanning/file_type_rule.h"
+#include "shared/file_types/file_type_rule.h"
 #include "shared/virusdb/virus_db.h"
 #include "tools/halvex-scan/key_filter.h"
 

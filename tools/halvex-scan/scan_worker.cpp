@@ -3,7 +3,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "app/scanning/cab/cab_extract_all.h"
+#include "shared/cab/cab_extract_all.h"
 #include "shared/text/utf.h"
 #include "shared/virusdb/store_schema.h"
 #include "tools/halvex-scan/cabinet_source.h"

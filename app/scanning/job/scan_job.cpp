@@ -4,8 +4,8 @@
 
 #include "app/log/operations.h"
 #include "app/log/time_stamp.h"
-#include "app/scanning/cab/cab_reader.h"
-#include "app/scanning/file_type_rule.h"
+#include "shared/cab/cab_reader.h"
+#include "shared/file_types/file_type_rule.h"
 #include "app/scanning/walker/file_walker.h"
 #include "platform/storage/storage.h"
 #include "shared/text/utf.h"
@@ -288,7 +288,7 @@ void CScanJob::ScanCabinet(const std::wstring& path) {
       wchar_t name[kNameUnits] = {};
       if (ScanFileLocked(member_path, name)) {
         entry.infected = 1;
-        AddFileDetection(path, name);
+        AddFileDetection(path, name, member_name);
         const uint32_t row = detections_.count() - 1;
         if (cabinet < 0) cabinet = static_cast<int>(detections_.BeginCabinet(row, members));
         detections_.CountInfectedMember(static_cast<uint32_t>(cabinet));
@@ -304,16 +304,17 @@ void CScanJob::ScanCabinet(const std::wstring& path) {
   progress_.itemLabel = kStrCurrentItemLabel;
 }
 
-void CScanJob::AddFileDetection(const std::wstring& item, const wchar_t* name) {
+void CScanJob::AddFileDetection(const std::wstring& item, const wchar_t* name, const std::wstring& member) {
   host_.Log(kLogVirusDetected, FormatTexts(host_.String(kStrDetectionLogFormat), item, name));
-  detections_.Add(AsU16(name), U16(Cut(item, kItemUnits)));
+  detections_.Add(AsU16(name), U16(Cut(item, kItemUnits)), U16(member));
 }
 
 void CScanJob::AddMessageDetection(const StoredMessage& message, const std::wstring& preview, const wchar_t* name) {
   infected_messages_.push_back(message);
   infected_messages_.back().body = preview;
   host_.Log(kLogVirusDetected, FormatTexts(host_.String(kStrDetectionLogFormat), message.folder, name, preview));
-  const uint32_t row = detections_.Add(AsU16(name), U16(message.folder));
+  const std::wstring about = message.sender.empty() ? preview : message.sender + L": " + preview;
+  const uint32_t row = detections_.Add(AsU16(name), U16(message.folder), U16(about));
   detections_.SetStatus(row, kDetectionTextMessage);
 }
 

@@ -40,6 +40,7 @@ struct StoredMessage {
   uintptr_t handle = 0;   // owned by the message store
   std::wstring body;      // at most kBodyUnits
   std::wstring folder;    // display name of its folder, at most kFolderUnits
+  std::wstring sender;    // the sender's name or number, for the detection list
   static constexpr size_t kBodyUnits = 511;
   static constexpr size_t kFolderUnits = 31;
 };
@@ -132,7 +133,7 @@ class CScanJob {
   void Finish();
 
   bool ScanFileLocked(const std::wstring& path, wchar_t* name);
-  void AddFileDetection(const std::wstring& item, const wchar_t* name);
+  void AddFileDetection(const std::wstring& item, const wchar_t* name, const std::wstring& member = std::wstring());
   void AddMessageDetection(const StoredMessage& message, const std::wstring& preview, const wchar_t* name);
   void ShowDetectionCount();
   void SetItem(const std::wstring& text);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/scanning/file_type_rule.h"
+#include "shared/file_types/file_type_rule.h"
 
 namespace monitor {
 

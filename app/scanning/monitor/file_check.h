@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scanning/cab/cab_reader.h"
+#include "shared/cab/cab_reader.h"
 #include "shared/virusdb/virus_db.h"
 
 namespace monitor {

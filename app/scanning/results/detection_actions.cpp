@@ -3,7 +3,7 @@
 #include <tlhelp32.h>
 
 #include "app/log/operations.h"
-#include "app/scanning/cab/cab_repair.h"
+#include "shared/cab/cab_repair.h"
 #include "app/scanning/job/scan_job.h"
 #include "shared/text/utf.h"
 #include "shared/win32/scoped_handle.h"
@@ -21,15 +21,14 @@ std::wstring FileNamePart(const std::wstring& path) {
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-// Logs a row's outcome with what it names and shows the outcome as the
-// row's item text.
+// Logs a row's outcome with what it names and records it on the row.
 void RecordOutcome(DetectionActionsHost& host, DetectionList& list, uint32_t row, bool ok, int ok_code,
                    UINT ok_format, UINT ok_item, int fail_code, UINT fail_format, UINT fail_item) {
   const std::wstring item(AsWide(list.path(row)));
   const std::wstring name(AsWide(list.name(row)));
   host.Log(ok ? ok_code : fail_code, Format(host.String(ok ? ok_format : fail_format), item, name));
   const std::wstring text = host.String(ok ? ok_item : fail_item);
-  list.SetItem(row, std::u16string(AsU16(text.c_str())));
+  list.SetOutcome(row, std::u16string(AsU16(text.c_str())));
 }
 
 void RecordDeletion(DetectionActionsHost& host, DetectionList& list, uint32_t row, bool deleted) {

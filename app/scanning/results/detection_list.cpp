@@ -13,6 +13,13 @@ size_t CopyToSlot(char16_t* slot, size_t units, const std::u16string& text) {
   return n;
 }
 
+// Moves one column of text slots into a larger, zeroed array.
+void GrowSlots(std::unique_ptr<char16_t[]>& slots, size_t units, uint32_t old_room, uint32_t room) {
+  std::unique_ptr<char16_t[]> grown(new char16_t[room * units]());
+  std::copy(slots.get(), slots.get() + old_room * units, grown.get());
+  slots = std::move(grown);
+}
+
 }  // namespace
 
 void DetectionList::Reset() {
@@ -20,8 +27,9 @@ void DetectionList::Reset() {
   count_ = 0;
   longest_item_ = 0;
   names_.reset(new char16_t[room_ * kNameUnits]());
-  items_.reset(new char16_t[room_ * kItemUnits]());
   paths_.reset(new char16_t[room_ * kItemUnits]());
+  details_.reset(new char16_t[room_ * kDetailUnits]());
+  outcomes_.reset(new char16_t[room_ * kOutcomeUnits]());
   status_.reset(new uint32_t[room_]);
   std::fill(status_.get(), status_.get() + room_, kDetectionFile);
   cabinets_.clear();
@@ -31,28 +39,24 @@ void DetectionList::Reset() {
 
 void DetectionList::Grow() {
   const uint32_t room = room_ + kGrowth;
-  std::unique_ptr<char16_t[]> names(new char16_t[room * kNameUnits]());
-  std::unique_ptr<char16_t[]> items(new char16_t[room * kItemUnits]());
-  std::unique_ptr<char16_t[]> paths(new char16_t[room * kItemUnits]());
+  GrowSlots(names_, kNameUnits, room_, room);
+  GrowSlots(paths_, kItemUnits, room_, room);
+  GrowSlots(details_, kDetailUnits, room_, room);
+  GrowSlots(outcomes_, kOutcomeUnits, room_, room);
   std::unique_ptr<uint32_t[]> status(new uint32_t[room]);
-  std::copy(names_.get(), names_.get() + room_ * kNameUnits, names.get());
-  std::copy(items_.get(), items_.get() + room_ * kItemUnits, items.get());
-  std::copy(paths_.get(), paths_.get() + room_ * kItemUnits, paths.get());
   std::copy(status_.get(), status_.get() + room_, status.get());
   std::fill(status.get() + room_, status.get() + room, kDetectionFile);
-  names_ = std::move(names);
-  items_ = std::move(items);
-  paths_ = std::move(paths);
   status_ = std::move(status);
   room_ = room;
 }
 
-uint32_t DetectionList::Add(const std::u16string& name, const std::u16string& item) {
+uint32_t DetectionList::Add(const std::u16string& name, const std::u16string& path, const std::u16string& detail) {
   if (count_ == room_) Grow();
   const uint32_t row = count_;
   CopyToSlot(names_.get() + row * kNameUnits, kNameUnits, name);
-  const size_t length = CopyToSlot(items_.get() + row * kItemUnits, kItemUnits, item);
-  CopyToSlot(paths_.get() + row * kItemUnits, kItemUnits, item);
+  const size_t length = CopyToSlot(paths_.get() + row * kItemUnits, kItemUnits, path);
+  CopyToSlot(details_.get() + row * kDetailUnits, kDetailUnits, detail);
+  outcomes_[row * kOutcomeUnits] = 0;
   longest_item_ = std::max<uint32_t>(longest_item_, static_cast<uint32_t>(length));
   ++count_;
   return row;
@@ -66,18 +70,28 @@ const char16_t* DetectionList::name(uint32_t row) const {
   return row < count_ ? names_.get() + row * kNameUnits : nullptr;
 }
 
-const char16_t* DetectionList::item(uint32_t row) const {
-  return row < count_ ? items_.get() + row * kItemUnits : nullptr;
-}
-
 const char16_t* DetectionList::path(uint32_t row) const {
   return row < count_ ? paths_.get() + row * kItemUnits : nullptr;
 }
 
+const char16_t* DetectionList::detail(uint32_t row) const {
+  return row < count_ ? details_.get() + row * kDetailUnits : nullptr;
+}
+
+const char16_t* DetectionList::outcome(uint32_t row) const {
+  return row < count_ ? outcomes_.get() + row * kOutcomeUnits : nullptr;
+}
+
+const char16_t* DetectionList::item(uint32_t row) const {
+  if (row >= count_) return nullptr;
+  const char16_t* recorded = outcome(row);
+  return recorded[0] ? recorded : path(row);
+}
+
 uint32_t DetectionList::status(uint32_t row) const { return row < count_ ? status_[row] : kDetectionFile; }
 
-void DetectionList::SetItem(uint32_t row, const std::u16string& text) {
-  if (row < count_) CopyToSlot(items_.get() + row * kItemUnits, kItemUnits, text);
+void DetectionList::SetOutcome(uint32_t row, const std::u16string& text) {
+  if (row < count_) CopyToSlot(outcomes_.get() + row * kOutcomeUnits, kOutcomeUnits, text);
 }
 
 uint32_t DetectionList::BeginCabinet(uint32_t first_row, uint32_t members) {

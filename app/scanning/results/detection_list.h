@@ -1,10 +1,12 @@
 // The detections of one scan job, kept for the detection view: parallel
-// rows (name, item, status, path) that grow by ten, and for every cabinet
-// with infected members its summary and member table.
+// rows (name, path, detail, outcome, status) that grow by ten, and for
+// every cabinet with infected members its summary and member table.
 //
-// The item is the text the view shows: the path of the file or cabinet (the
-// folder name of a message) until an outcome replaces it. The path keeps
-// what was found, so the actions still reach it after that.
+// The path is what was found: the file or cabinet (the folder name of a
+// message), so the actions always reach it. The detail says which part of
+// it is infected: the member of a cabinet, the sender and the start of a
+// message. The outcome is empty until a delete or repair records one; the
+// view shows it beside what the row names, never instead of it.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scanning/cab/cab_reader.h"
+#include "shared/cab/cab_reader.h"
 
 // Row status: what a detection is.
 enum DetectionStatus : uint32_t {
@@ -39,26 +41,31 @@ class DetectionList {
   static constexpr uint32_t kGrowth = 10;
   static constexpr size_t kNameUnits = 64;   // NUL included
   static constexpr size_t kItemUnits = 256;  // NUL included
+  static constexpr size_t kDetailUnits = 128;   // NUL included
+  static constexpr size_t kOutcomeUnits = 64;   // NUL included
 
   DetectionList() { Reset(); }
 
   // Empties the list: room for ten rows and ten cabinets again.
   void Reset();
 
-  // Appends a row (status 30); texts longer than their slots are cut.
-  // Returns the new row's index.
-  uint32_t Add(const std::u16string& name, const std::u16string& item);
+  // Appends a row (status 30) with no outcome; texts longer than their
+  // slots are cut. Returns the new row's index.
+  uint32_t Add(const std::u16string& name, const std::u16string& path, const std::u16string& detail = u"");
   void SetStatus(uint32_t row, DetectionStatus status);
 
   uint32_t count() const { return count_; }
   uint32_t room() const { return room_; }
   uint32_t longest_item() const { return longest_item_; }
-  const char16_t* name(uint32_t row) const;   // null past the end
+  const char16_t* name(uint32_t row) const;     // null past the end
+  const char16_t* path(uint32_t row) const;
+  const char16_t* detail(uint32_t row) const;
+  const char16_t* outcome(uint32_t row) const;  // empty until one is recorded
+  // The row's short text: its outcome once there is one, else its path.
   const char16_t* item(uint32_t row) const;
-  const char16_t* path(uint32_t row) const;   // the item as added
-  uint32_t status(uint32_t row) const;        // kDetectionFile past the end
-  // Replaces the shown text only; the row's path stays.
-  void SetItem(uint32_t row, const std::u16string& text);
+  uint32_t status(uint32_t row) const;          // kDetectionFile past the end
+  // Records what a delete or repair did to the row; path and detail stay.
+  void SetOutcome(uint32_t row, const std::u16string& text);
 
   // Cabinets: Begin when a cabinet's first member is found infected (its
   // row is first_row), CountInfectedMember for that and every later infected
@@ -80,8 +87,9 @@ class DetectionList {
   uint32_t count_ = 0;
   uint32_t longest_item_ = 0;
   std::unique_ptr<char16_t[]> names_;
-  std::unique_ptr<char16_t[]> items_;
   std::unique_ptr<char16_t[]> paths_;
+  std::unique_ptr<char16_t[]> details_;
+  std::unique_ptr<char16_t[]> outcomes_;
   std::unique_ptr<uint32_t[]> status_;
 
   std::vector<InfectedCabinet> cabinets_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/scanning/results/detection_row_text.h"
 #include "shared/text/utf.h"
 
 namespace {
@@ -145,7 +146,8 @@ void CDetectionView::FillDisplayInfo(NMLVDISPINFOW* info) {
                              reinterpret_cast<DWORD_PTR>(AsWide(list_->name(row)))};
     FormatCell(item.pszText, item.cchTextMax, detection_format_, arguments);
   } else {
-    DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(AsWide(list_->item(row)))};
+    const std::u16string text = DetectionItemText(*list_, row, DetectionList::kItemUnits);
+    DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(AsWide(text.c_str()))};
     FormatCell(item.pszText, item.cchTextMax, item_format_, arguments);
   }
 }

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/scanning/cab/tests/cab_builder.h"
+#include "testsupport/cab_builder.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/scan_session.h"
@@ -16,6 +16,7 @@
 #include "app/shell/summary_view.h"
 #include "app/shell/tests/scan_fixture.h"
 #include "resources/halvex_rc_ids.h"
+#include "shared/text/utf.h"
 #include "shared/virusdb/shared_store_lock.h"
 #include "testsupport/test_support.h"
 
@@ -119,7 +120,8 @@ TEST_F(ScanCommandsTest, WholeDeviceScanByCommandFindsEveryPlantedItemAndActsOnT
   EXPECT_TRUE(MenuBarHas(IDM_DELETE_CHECKED));
   EXPECT_EQ(ListView_GetItemCount(Scan().view.window()), 5);
   EXPECT_EQ(CellText(0, 0), L"1. SMS.Ringtone");
-  EXPECT_EQ(CellText(0, 1), L"Inbox");
+  EXPECT_EQ(CellText(0, 1).rfind(L"Sender: ", 0), 0u) << "a message row starts with its sender";
+  EXPECT_EQ(CellText(0, 1).substr(CellText(0, 1).size() - 8), L" (Inbox)");
 
   // Repair the cabinet's row, then delete everything else.
   int cabinet_row = -1;
@@ -272,7 +274,9 @@ TEST_F(ScanCommandsTest, AutoDeleteRemovesEveryDetectionAtTheEnd) {
   ASSERT_EQ(Scan().rows.size(), 3u);
   for (uint32_t row = 0; row < 3; ++row) {
     EXPECT_EQ(Scan().rows.handling[row], kRowDeleted) << row;
-    EXPECT_EQ(CellText(static_cast<int>(row), 1), ResString(40093)) << row;
+    const std::wstring path(AsWide(Scan().detections.path(row)));
+    EXPECT_EQ(CellText(static_cast<int>(row), 1), std::wstring(ResString(40093)) + L": " + path.substr(8) + L" (\\HxAuto)")
+        << "the outcome beside the name";
   }
   EXPECT_EQ(LogRecordsOfLastScan(107).size(), 3u);
 }
@@ -294,7 +298,9 @@ TEST_F(ScanCommandsTest, AMessageRowIsDeletedFromTheStoreAndLetGo) {
   EXPECT_EQ(left.idCommand, IDM_TOGGLE_UNCHECK) << "the soft key now unchecks";
   Command(IDM_DELETE_CHECKED, g_shell.mainWindow);
   EXPECT_EQ(InboxCount(), 0u);
-  EXPECT_EQ(CellText(0, 1), ResString(40093));
+  EXPECT_EQ(CellText(0, 1).rfind(std::wstring(ResString(40093)) + L": Sender: ", 0), 0u);
+  ASSERT_TRUE(SendMessageW(g_shell.menuBar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&left)));
+  EXPECT_EQ(left.idCommand, IDM_TOGGLE_CHECK) << "nothing is checked after the delete";
   EXPECT_EQ(NewestLogRecords(1), std::vector<std::string>{"107 Deleted Inbox (SMS.Ringtone)"});
   ASSERT_EQ(Scan().job->infectedMessages().size(), 1u);
   EXPECT_EQ(Scan().job->infectedMessages()[0].handle, 0u) << "the deleted message is let go";

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/scanning/cab/tests/cab_builder.h"
+#include "testsupport/cab_builder.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"

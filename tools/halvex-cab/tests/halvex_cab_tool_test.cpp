@@ -10,7 +10,7 @@
 #include <vector>
 #include <sys/wait.h>
 
-#include "app/scanning/cab/tests/cab_builder.h"
+#include "testsupport/cab_builder.h"
 #include "testsupport/test_support.h"
 
 namespace {

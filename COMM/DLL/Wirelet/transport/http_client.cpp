@@ -61,25 +61,22 @@ void FreeHttpResponse(HttpResponse* response) {
 }
 
 CHttpClient::CHttpClient(HWND notify_window) : notify_window_(notify_window) {
-  done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  error_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  cancel_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  done_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  error_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  cancel_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
 }
 
 CHttpClient::~CHttpClient() {
   Shutdown();
   notify_window_ = nullptr;
-  for (HANDLE event : {done_, error_, cancel_}) {
-    if (event) CloseHandle(event);
-  }
 }
 
 void CHttpClient::Cancel() {
-  if (cancel_) SetEvent(cancel_);
+  if (cancel_) SetEvent(cancel_.get());
 }
 
 int CHttpClient::WaitForCompletion() {
-  const HANDLE events[3] = {done_, error_, cancel_};
+  const HANDLE events[3] = {done_.get(), error_.get(), cancel_.get()};
   switch (WaitForMultipleObjects(3, events, FALSE, timeout_ms_)) {
     case WAIT_OBJECT_0:
       return service::kResultSuccess;
@@ -129,7 +126,7 @@ int CHttpClient::Execute(const HttpRequestDesc& request, DWORD timeout_ms) {
 // settings. The outcome is not checked: a missing network shows up as a
 // failed connection.
 void CHttpClient::AttachNetwork(const GUID& destination) {
-  internet_ = nullptr;
+  internet_.Reset();
   connection_ = nullptr;
   GUID network = destination;
   if (CradledState() != 0) {
@@ -151,15 +148,15 @@ bool CHttpClient::OpenInternet() {
   // An empty proxy text means a direct connection: a named proxy of no
   // name would have nowhere to go.
   if (proxy_[0]) {
-    internet_ = InternetOpenW(L"http", INTERNET_OPEN_TYPE_PROXY, proxy_, nullptr, INTERNET_FLAG_ASYNC);
+    internet_.Reset(InternetOpenW(L"http", INTERNET_OPEN_TYPE_PROXY, proxy_, nullptr, INTERNET_FLAG_ASYNC));
   } else {
-    internet_ = InternetOpenW(L"http", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, INTERNET_FLAG_ASYNC);
+    internet_.Reset(InternetOpenW(L"http", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, INTERNET_FLAG_ASYNC));
   }
   if (!internet_) return false;
-  link_ = new CallbackLink(done_, error_);
-  callback_thread_ = CreateThread(nullptr, 0, CallbackThread, this, 0, nullptr);
+  link_ = new CallbackLink(done_.get(), error_.get());
+  callback_thread_.Reset(CreateThread(nullptr, 0, CallbackThread, this, 0, nullptr));
   if (!callback_thread_) return false;
-  WaitForSingleObject(done_, INFINITE);
+  WaitForSingleObject(done_.get(), INFINITE);
   return true;
 }
 
@@ -167,15 +164,15 @@ bool CHttpClient::OpenInternet() {
 // exchange is cancelled or shut down.
 DWORD WINAPI CHttpClient::CallbackThread(void* self) {
   auto* client = static_cast<CHttpClient*>(self);
-  InternetSetStatusCallbackW(client->internet_, &CallbackLink::StatusCallback);
-  SetEvent(client->done_);
-  WaitForSingleObject(client->cancel_, INFINITE);
+  InternetSetStatusCallbackW(client->internet_.get(), &CallbackLink::StatusCallback);
+  SetEvent(client->done_.get());
+  WaitForSingleObject(client->cancel_.get(), INFINITE);
   return 0;
 }
 
 int CHttpClient::Connect() {
-  ResetEvent(done_);
-  HINTERNET connect = InternetConnectW(internet_, host_, port_, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0,
+  ResetEvent(done_.get());
+  HINTERNET connect = InternetConnectW(internet_.get(), host_, port_, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0,
                                        reinterpret_cast<DWORD_PTR>(link_));
   if (connect) {
     link_->set_connect(connect);
@@ -191,7 +188,7 @@ int CHttpClient::Connect() {
 }
 
 int CHttpClient::OpenRequest(const HttpRequestDesc& request) {
-  ResetEvent(done_);
+  ResetEvent(done_.get());
   const wchar_t* accept[] = {L"*/*", nullptr};
   HINTERNET handle = HttpOpenRequestW(link_->connect(), request.method == kMethodPost ? L"POST" : L"GET", path_,
                                       L"HTTP/1.1", nullptr, accept, kRequestFlags, reinterpret_cast<DWORD_PTR>(link_));
@@ -209,7 +206,7 @@ int CHttpClient::OpenRequest(const HttpRequestDesc& request) {
 }
 
 int CHttpClient::SendRequest(const HttpRequestDesc& request) {
-  ResetEvent(done_);
+  ResetEvent(done_.get());
   // WinINet reads the body while the send is pending: the link keeps it.
   const char* body = static_cast<const char*>(request.body);
   link_->body.assign(body, body ? body + request.body_length : body);
@@ -251,15 +248,12 @@ int CHttpClient::ReadResponse(const HttpRequestDesc& request, HttpResponse* resp
     length = 0;
   }
   response->content_length = length;
-  HANDLE file = INVALID_HANDLE_VALUE;
+  ScopedHandle file;
   if (request.sink == kSinkFile) {
     if (!request.file_path || !request.file_path[0]) return Fail(service::kResultBadRequest);
-    file = CreateFileW(request.file_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Fail(service::kResultFileNotCreated);
-    if (length > GetFreeStorage()) {
-      CloseHandle(file);
-      return Fail(service::kResultNoStorage);
-    }
+    file.Reset(CreateFileW(request.file_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return Fail(service::kResultFileNotCreated);
+    if (length > GetFreeStorage()) return Fail(service::kResultNoStorage);
   } else {
     // The body buffer takes one byte more than the body.
     if (static_cast<unsigned long long>(length) + 1 > GetFreeMemory()) return Fail(service::kResultNoMemory);
@@ -267,8 +261,8 @@ int CHttpClient::ReadResponse(const HttpRequestDesc& request, HttpResponse* resp
     if (!response->body) return Fail(service::kResultNoMemory);
     memset(response->body, 0, static_cast<size_t>(length) + 1);
   }
-  const int result = ReadBody(request, file, response);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  const int result = ReadBody(request, file ? file.get() : INVALID_HANDLE_VALUE, response);
+  file.Reset();
   Shutdown();
   return result;
 }
@@ -299,9 +293,9 @@ int CHttpClient::ReadBody(const HttpRequestDesc& request, HANDLE file, HttpRespo
 int CHttpClient::ReadChunk(DWORD* got) {
   ZeroMemory(link_->chunk, sizeof link_->chunk);
   link_->chunk_bytes = 0;
-  ResetEvent(done_);
+  ResetEvent(done_.get());
   if (InternetReadFile(link_->request(), link_->chunk, kChunkBytes, &link_->chunk_bytes)) {
-    if (WaitForSingleObject(cancel_, 0) == WAIT_OBJECT_0) return service::kResultCancelled;
+    if (WaitForSingleObject(cancel_.get(), 0) == WAIT_OBJECT_0) return service::kResultCancelled;
   } else if (GetLastError() == ERROR_IO_PENDING) {
     const int result = WaitForCompletion();
     if (result != service::kResultSuccess) return result;
@@ -313,23 +307,23 @@ int CHttpClient::ReadChunk(DWORD* got) {
 }
 
 void CHttpClient::Shutdown() {
-  HINTERNET connect = nullptr, request = nullptr;
   if (link_) {
+    HINTERNET connect = nullptr, request = nullptr;
     link_->TakeHandles(&connect, &request);
     link_->Detach();
+    // Locals go in reverse order: the request is closed before its
+    // connection, both before the session below.
+    ScopedInternetHandle connection(connect);
+    ScopedInternetHandle open_request(request);
   }
-  if (request) InternetCloseHandle(request);
-  if (connect) InternetCloseHandle(connect);
   if (callback_thread_) {
-    SetEvent(cancel_);
-    WaitForSingleObject(callback_thread_, INFINITE);
-    CloseHandle(callback_thread_);
-    callback_thread_ = nullptr;
+    SetEvent(cancel_.get());
+    WaitForSingleObject(callback_thread_.get(), INFINITE);
+    callback_thread_.Reset();
   }
   if (internet_) {
-    InternetSetStatusCallbackW(internet_, nullptr);
-    InternetCloseHandle(internet_);
-    internet_ = nullptr;
+    InternetSetStatusCallbackW(internet_.get(), nullptr);
+    internet_.Reset();
   }
   if (connection_) {
     ConnMgrReleaseConnection(connection_, kConnectionCacheSeconds);
@@ -339,8 +333,8 @@ void CHttpClient::Shutdown() {
     link_->Release();
     link_ = nullptr;
   }
-  for (HANDLE event : {done_, error_, cancel_}) {
-    if (event) ResetEvent(event);
+  for (const ScopedHandle* event : {&done_, &error_, &cancel_}) {
+    if (*event) ResetEvent(event->get());
   }
   delete[] host_;
   host_ = nullptr;

@@ -12,6 +12,9 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "shared/win32/scoped_handle.h"
+#include "shared/win32/scoped_internet.h"
+
 namespace wirelet {
 
 constexpr int kMethodPost = 1;
@@ -89,12 +92,12 @@ class CHttpClient {
   void CopyResponseHeaders(HttpResponse* response);
   int Fail(int result);
 
-  HINTERNET internet_ = nullptr;
+  ScopedInternetHandle internet_;
   HANDLE connection_ = nullptr;  // connection manager
-  HANDLE callback_thread_ = nullptr;
-  HANDLE done_ = nullptr;
-  HANDLE error_ = nullptr;
-  HANDLE cancel_ = nullptr;
+  ScopedHandle callback_thread_;
+  ScopedHandle done_;
+  ScopedHandle error_;
+  ScopedHandle cancel_;
   HWND notify_window_ = nullptr;
   DWORD timeout_ms_ = kDefaultTimeoutMs;
   DWORD received_ = 0;

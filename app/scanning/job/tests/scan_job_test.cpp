@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scanning/cab/tests/cab_builder.h"
+#include "testsupport/cab_builder.h"
 #include "app/scanning/job/scan_job.h"
 #include "shared/program_folder/program_folder.h"
 #include "shared/text/utf.h"
@@ -152,7 +152,7 @@ class ScanJobTest : public ::testing::Test {
 
 TEST_F(ScanJobTest, FolderScanFindsSelectedFilesCabinetMembersAndMessages) {
   RecordingHost host;
-  host.messages = {{0x11, L"hello, see you at eight", L"Inbox"}, {0x22, sms_text, L"Inbox"}};
+  host.messages = {{0x11, L"hello, see you at eight", L"Inbox", L"Ann"}, {0x22, sms_text, L"Inbox", L"+8613800138000"}};
   DetectionList list;
   ScanJobSetup setup;
   setup.target = L"\\ScanTree";
@@ -181,6 +181,9 @@ TEST_F(ScanJobTest, FolderScanFindsSelectedFilesCabinetMembersAndMessages) {
   EXPECT_EQ(cabinet->members, 3u);
   EXPECT_EQ(cabinet->infected_members, 1u);
   EXPECT_EQ(std::wstring(AsWide(list.item(cabinet->first_row))), L"\\ScanTree\\payload");
+  EXPECT_EQ(std::wstring(AsWide(list.detail(cabinet->first_row))), L"m2") << "the row names the infected member";
+  EXPECT_EQ(std::wstring(AsWide(list.detail(0))), L"+8613800138000: " + sms_text.substr(0, 59) + L"...")
+      << "a message row names its sender and start";
   ASSERT_EQ(cabinet->table.size(), 3u);
   EXPECT_EQ(cabinet->table[0].infected, 0);
   EXPECT_EQ(cabinet->table[1].infected, 1);

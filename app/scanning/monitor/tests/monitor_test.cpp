@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scanning/cab/tests/cab_builder.h"
+#include "testsupport/cab_builder.h"
 #include "app/scanning/monitor/real_time_monitor.h"
 #include "platform/clock/device_clock.h"
 #include "platform/notify/notify.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/scanning/cab/cab_reader.h"
-#include "app/scanning/cab/tests/cab_builder.h"
+#include "shared/cab/cab_reader.h"
+#include "testsupport/cab_builder.h"
 #include "app/scanning/job/scan_job.h"
 #include "app/scanning/results/detection_actions.h"
 #include "shared/text/utf.h"

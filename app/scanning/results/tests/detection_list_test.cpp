@@ -41,8 +41,9 @@ TEST(DetectionList, CutsLongTextsAndTracksTheLongestItem) {
   EXPECT_EQ(std::u16string(list.name(0)).size(), 63u);
   EXPECT_EQ(std::u16string(list.item(0)).size(), 255u);
   EXPECT_EQ(list.longest_item(), 255u);
-  list.SetItem(1, u"Deleted");
+  list.SetOutcome(1, u"Deleted");
   EXPECT_EQ(std::u16string(list.item(1)), u"Deleted");
+  EXPECT_EQ(std::u16string(list.path(1)), u"\\a") << "the outcome never replaces what was found";
 }
 
 TEST(DetectionList, CabinetRowsMapToTheirCabinet) {
