@@ -39,10 +39,19 @@
 #define IDS_SCHEDULED_UPDATE 40119
 #define IDS_SCHEDULED_SCAN 40120
 #define IDS_SCHEDULE_CAPTION 40121
+/* The recommendation view (its cells use 40039 and 40040 as the detection
+   list does: %1 row number and %2 name, %1 number; its warnings have the
+   caption 40063) */
+#define IDS_TOO_MANY_CONTACTS 5
+#define IDS_RECOMMEND_RESULT_CAPTION 13
+#define IDS_CONTACT_NAME_COLUMN 40026
+#define IDS_CONTACT_NUMBER_COLUMN 40027
+#define IDS_NO_CONTACT_CHOSEN 40037
 
 /* Dialogs */
 #define IDD_MAIN_SCREEN 102
 #define IDD_SCAN_SUMMARY 109
+#define IDD_RECOMMEND 105
 // The page the about, partners, thanks, licence and log views are made on;
 // each view creates its own controls on it.
 #define IDD_INFO_PAGE 108
@@ -55,6 +64,7 @@
 #define IDM_PAUSED_MENU_BAR 116
 #define IDM_TRAY 118
 #define IDM_LOG_MENU_BAR 120
+#define IDM_RECOMMEND_MENU_BAR 140
 
 /* Bitmaps */
 #define IDB_UPDATE_DISABLED 126
@@ -66,6 +76,9 @@
 #define IDB_SETTINGS 138
 #define IDB_UPDATE 139
 #define IDB_BACKGROUND 143
+#define IDB_CONTACT_TICKED 144
+#define IDB_CONTACT_UNTICKED 145
+#define IDB_CONTACT_MASK 146 /* the mask of both contact images */
 #define IDB_SUMMARY_MESSAGES 147
 #define IDB_SUMMARY_FILES 148
 #define IDB_SUMMARY_VIRUSES 149
@@ -85,6 +98,8 @@
 
 /* The detection list, a child of the main window */
 #define IDC_DETECTION_LIST 2000
+/* The recommendation view's list of contacts, a child of the view */
+#define IDC_CONTACT_LIST 2000
 
 /* Commands */
 #define IDM_SCAN_FOLDER 128
@@ -114,6 +129,8 @@
 #define IDM_LOG_DETAILS 40098
 #define IDM_TOGGLE_UNCHECK 40100
 #define IDM_RECOMMEND 40136
+#define IDM_RECOMMEND_BACK 40145
+#define IDM_SEND_RECOMMENDATIONS 40147
 #define IDM_PARTNERS 40138
 #define IDM_THANKS 40139
 #define IDM_WAP_SITE 40140

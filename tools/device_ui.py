@@ -7,6 +7,9 @@
   device tap DIR X Y                  tap the screen at X,Y
   device turn DIR WIDTH HEIGHT        turn the screen to WIDTH x HEIGHT (a QVGA
                                       device turns to 320x240, a VGA one to 640x480)
+  device key DIR KEY...               press keys (up, down, left, right, return,
+                                      space or a virtual-key number) in HalvexPPC's
+                                      focused window, in order
 
 Each waits up to --timeout milliseconds (default 10,000) for its window and
 exits 1 when it does not show. They run \\Windows\\hxctl.exe in the device.
@@ -60,6 +63,10 @@ def turn(device, width, height):
     return hxctl(device, "screen", width, height)[0] == 0
 
 
+def key(device, *keys, cls=MAIN_CLASS, title=MAIN_TITLE):
+    return hxctl(device, "key", cls, title, *keys)[0] == 0
+
+
 def register(subparsers):
     p = subparsers.add_parser("click", help="press a button of a message box")
     p.add_argument("dir")
@@ -103,3 +110,8 @@ def register(subparsers):
     p.add_argument("width", type=int)
     p.add_argument("height", type=int)
     p.set_defaults(func=lambda a: 0 if turn(a.dir, a.width, a.height) else 1)
+
+    p = subparsers.add_parser("key", help="press keys in HalvexPPC's focused window")
+    p.add_argument("dir")
+    p.add_argument("keys", nargs="+")
+    p.set_defaults(func=lambda a: 0 if key(a.dir, *a.keys) else 1)

@@ -1,6 +1,7 @@
 #include "app/shell/command_table.h"
 
 #include "app/log/log_view.h"
+#include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/detection_commands.h"
 #include "app/shell/scan_commands.h"
 #include "app/shell/shell_commands.h"
@@ -35,6 +36,9 @@ const CommandEntry kCommandTable[] = {
     {IDM_LOG_BACK, OnLogBackCommand},
     {IDM_LOG_CLEAR, OnLogClearCommand},
     {IDM_LOG_DETAILS, OnLogDetailsCommand},
+    {IDM_RECOMMEND, OnRecommendCommand},
+    {IDM_SEND_RECOMMENDATIONS, OnSendRecommendationsCommand},
+    {IDM_RECOMMEND_BACK, OnRecommendBackCommand},
     {IDM_TRAY_PROTECTION, OnProtectionCommand},
     {IDM_TRAY_OPEN, OnTrayOpenCommand},
     {IDM_TRAY_EXIT, OnTrayExitCommand},

@@ -52,8 +52,8 @@ LRESULT OnSize(HWND, WPARAM wparam, LPARAM) {
   return 0;
 }
 
-// The emulator turns the screen without resizing the main window (a
-// handset's shell would): the views are laid out again for the new size.
+// The handset turned: the main window and whatever it shows take the new
+// screen at once (nothing else resizes a window of the program).
 LRESULT OnDisplayChange(HWND, WPARAM, LPARAM) {
   LayOutViews(0);
   return 0;

@@ -1,6 +1,7 @@
 // The registration of HalvexPPC's secondary views, in the order
 // CloseSecondaryView looks for an open one. A new view adds its line here.
 #include "app/log/log_view.h"
+#include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/detection_commands.h"
 #include "app/shell/summary_view.h"
 #include "app/shell/view_registry.h"
@@ -9,6 +10,7 @@ const std::vector<SecondaryView*>& SecondaryViews() {
   static const std::vector<SecondaryView*> views = {
       &TheSummaryView(),
       &TheLogView(),
+      &TheRecommendView(),
       &TheDetectionListView(),
   };
   return views;

@@ -21,6 +21,9 @@ class SecondaryView {
   // Where the keyboard focus goes while the view is open (message 0x40F),
   // or null when the view takes no part in the focus rule.
   virtual HWND FocusTarget() const { return nullptr; }
+  // A control of the view that the layout moves with it over the screen
+  // above the menu bar, or null.
+  virtual HWND LaidOutControl() const { return nullptr; }
 };
 
 // Every view, in the order CloseSecondaryView looks for an open one.

@@ -17,8 +17,10 @@ void LayOutViews(WPARAM size_kind) {
       MoveWindow(g_shell.mainWindow, 0, 0, width, height, TRUE);
   }
   if (g_shell.mainScreen) MoveWindow(g_shell.mainScreen, 0, 0, width, height, TRUE);
-  for (SecondaryView* view : SecondaryViews())
+  for (SecondaryView* view : SecondaryViews()) {
     if (HWND window = view->window()) MoveWindow(window, 0, 0, width, height, TRUE);
+    if (HWND control = view->LaidOutControl()) MoveWindow(control, 0, 0, width, height, TRUE);
+  }
   if (g_shell.menuBar) MoveWindow(g_shell.menuBar, 0, height, width, MenuBarHeight(), TRUE);
 }
 

@@ -10,6 +10,11 @@
 //                                             window there gets a press and
 //                                             a release)
 //   hxctl screen WIDTH HEIGHT                 turns the screen to that size
+//   hxctl key CLASS TITLE KEY...              presses each key (up, down,
+//                                             left, right, return, space, or
+//                                             a virtual-key number) in the
+//                                             window that has the focus in
+//                                             that window's program, in order
 //
 // Exit status 0 on success, 1 when the window or button did not show up in
 // time, 2 for a bad command line. Button texts compare without the "&".
@@ -147,6 +152,38 @@ int Screen(int, wchar_t** argv) {
   return ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
 }
 
+struct KeyName {
+  const wchar_t* name;
+  UINT key;
+};
+
+const KeyName kKeyNames[] = {{L"up", VK_UP},       {L"down", VK_DOWN},     {L"left", VK_LEFT},
+                             {L"right", VK_RIGHT}, {L"return", VK_RETURN}, {L"space", VK_SPACE}};
+
+UINT VirtualKey(const wchar_t* name) {
+  for (const KeyName& key : kKeyNames)
+    if (_wcsicmp(name, key.name) == 0) return key.key;
+  return static_cast<UINT>(_wtoi(name));
+}
+
+// A finger on the handset's keys: each key goes down and up in the window
+// that has the keyboard focus on the thread of the found window, one after
+// the other, as the program's message loop takes them.
+int Key(int argc, wchar_t** argv) {
+  HWND window = WaitForWindow(argv[2], argv[3], kDefaultTimeoutMs);
+  if (!window) return 1;
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || !info.hwndFocus) return 1;
+  for (int i = 4; i < argc; ++i) {
+    const UINT key = VirtualKey(argv[i]);
+    if (!key) return 2;
+    PostMessageW(info.hwndFocus, WM_KEYDOWN, key, 1);
+    PostMessageW(info.hwndFocus, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+  }
+  return 0;
+}
+
 struct Verb {
   const wchar_t* name;
   int min_args;  // arguments after the verb
@@ -155,7 +192,7 @@ struct Verb {
 
 const Verb kVerbs[] = {
     {L"click", 2, Click}, {L"text", 1, Text}, {L"command", 3, Command}, {L"wait", 2, Wait},
-    {L"gone", 2, Gone},   {L"tap", 2, Tap},   {L"screen", 2, Screen},
+    {L"gone", 2, Gone},   {L"tap", 2, Tap},   {L"screen", 2, Screen}, {L"key", 3, Key},
 };
 
 }  // namespace
@@ -165,6 +202,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc >= 2 + verb.min_args && wcscmp(argv[1], verb.name) == 0) return verb.run(argc, argv);
   fwprintf(stderr,
            L"usage: hxctl click CAPTION BUTTON [MS] | text CAPTION [MS] | command CLASS TITLE ID |"
-           L" wait CLASS TITLE [MS] | gone CLASS TITLE [MS] | tap X Y | screen WIDTH HEIGHT\n");
+           L" wait CLASS TITLE [MS] | gone CLASS TITLE [MS] | tap X Y | screen WIDTH HEIGHT |"
+           L" key CLASS TITLE KEY...\n");
   return 2;
 }

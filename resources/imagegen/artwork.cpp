@@ -1,6 +1,6 @@
 // Draws every bitmap and icon of the program: banners, picture buttons,
-// the background strip, the protection icons, the scan summary's pictures
-// and the detection rows' icons.
+// the background strip, the protection icons, the scan summary's pictures,
+// the detection rows' icons and the recommendation's contact images.
 //
 //   halvex-artwork OUT_DIR FONT.ttf
 #include <cmath>
@@ -240,6 +240,31 @@ bool ScanPictures(const std::string& out) {
          Picture(out + "row_repaired.bmp", kRowBack, RepairedIcon);
 }
 
+// ---- the recommendation view's contact images -----------------------------------
+//
+// 28 x 40 (the list shows them at 0.7 of their height): a box, ticked or
+// not, and the mask both share (black where the box is, white around it).
+
+const Rgb kBlack{0, 0, 0};
+
+Shape ContactBox() { return RoundRect(3, 7, 25, 29, 3); }
+
+void ContactBoxFrame(Canvas* c) {
+  c->Fill(ContactBox(), Rgb{60, 60, 60});
+  c->Fill(RoundRect(5, 9, 23, 27, 2), kWhite);
+}
+
+bool ContactPictures(const std::string& out) {
+  Canvas ticked(28, 40, kRowBack), unticked(28, 40, kRowBack), mask(28, 40, kWhite);
+  ContactBoxFrame(&unticked);
+  ContactBoxFrame(&ticked);
+  ticked.Fill(CheckMark(2, 4, 25, 2.0), kGreen);
+  mask.Fill(ContactBox(), kBlack);
+  mask.Fill(CheckMark(2, 4, 25, 2.0), kBlack);
+  return WriteBmp(ticked, out + "contact_ticked.bmp") && WriteBmp(unticked, out + "contact_unticked.bmp") &&
+         WriteBmp(mask, out + "contact_mask.bmp");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -276,7 +301,8 @@ int main(int argc, char** argv) {
             DisabledButton(&text, start, out + "button_start_busy.bmp") &&
             ButtonStrip(&text, back, out + "button_back.bmp") && ButtonStrip(&text, send, out + "button_send.bmp") &&
             DisabledButton(&text, send, out + "button_send_busy.bmp") &&
-            ButtonStrip(&text, clear, out + "button_clear.bmp");
+            ButtonStrip(&text, clear, out + "button_clear.bmp") &&
+            ContactPictures(out);
   if (!ok) std::fprintf(stderr, "cannot write the artwork into %s\n", argv[1]);
   return ok ? 0 : 1;
 }

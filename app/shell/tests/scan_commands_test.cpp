@@ -281,6 +281,29 @@ TEST_F(ScanCommandsTest, AutoDeleteRemovesEveryDetectionAtTheEnd) {
   EXPECT_EQ(LogRecordsOfLastScan(107).size(), 3u);
 }
 
+// Turning the handset with the detection list open: the list and the
+// soft-key bar take the new screen without anything sending WM_SIZE.
+TEST_F(ScanCommandsTest, TheDetectionListFollowsATurnOfTheScreen) {
+  CreateDirectoryW(L"\\HxTurn", nullptr);
+  Plant(L"\\HxTurn\\bad.exe", Noise(2500, 60), u"Turn.Virus");
+  StartShell(ConfigImage{});
+  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxTurn");
+  Command(IDM_SCAN, g_shell.mainWindow);
+  WaitForScanEnd();
+  ASSERT_NE(Scan().view.window(), nullptr);
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_TRUE(SetScreen(h, w));
+  PumpMessages(200);
+  RECT list = {}, bar = {};
+  GetWindowRect(Scan().view.window(), &list);
+  GetWindowRect(g_shell.menuBar, &bar);
+  const bool turned_back = SetScreen(w, h);
+  EXPECT_EQ(list.right - list.left, h) << "the list spans the turned screen";
+  EXPECT_EQ(list.bottom, bar.top) << "and ends where the soft-key bar begins";
+  EXPECT_EQ(bar.bottom, w);
+  EXPECT_TRUE(turned_back);
+}
+
 TEST_F(ScanCommandsTest, AMessageRowIsDeletedFromTheStoreAndLetGo) {
   PlantCleanFolder(L"\\HxMsg", 1);
   StoreMessage(sms_text_, u"SMS.Ringtone");
