@@ -39,6 +39,7 @@
 #define IDS_SCHEDULED_UPDATE 40119
 #define IDS_SCHEDULED_SCAN 40120
 #define IDS_SCHEDULE_CAPTION 40121
+#define IDS_SCAN_PAUSED_TITLE 40160    /* the status box's title while a job is paused */
 /* The recommendation view (its cells use 40039 and 40040 as the detection
    list does: %1 row number and %2 name, %1 number; its warnings have the
    caption 40063) */

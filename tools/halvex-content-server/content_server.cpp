@@ -1,5 +1,7 @@
 #include "tools/halvex-content-server/content_server.h"
 
+#include "tools/halvex-content-server/responder/component_answer.h"
+
 #include <httplib.h>
 
 #include <sys/socket.h>
@@ -36,19 +38,6 @@ std::string Timestamp() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
   return text;
-}
-
-// The component servlet's answer until the component exchange is built:
-// nothing to download.
-std::string NothingNewAnswer(const std::string& marker) {
-  return marker +
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-         "<Response>\r\n"
-         "\t<Protocol>1.0.1</Protocol>\r\n"
-         "\t<Command>6</Command>\r\n"
-         "\t<Components necessary=\"0\">\r\n"
-         "\t</Components>\r\n"
-         "</Response>";
 }
 
 }  // namespace
@@ -90,6 +79,7 @@ int ContentServer::Bind() {
   if (listen_socket_ >= 0) listen(listen_socket_, kListenBacklog);
   content::ResponderOptions responder = options_.responder;
   responder.download_base = "http://" + options_.host + ":" + std::to_string(port);
+  download_base_ = responder.download_base;
   responder_.reset(new content::CContentResponder(catalog_, settings_, responder));
   return port;
 }
@@ -131,7 +121,10 @@ void ContentServer::ServeTransaction(const httplib::Request& req, httplib::Respo
 void ContentServer::ServeComponents(const httplib::Request& req, httplib::Response& res) {
   const bool marker = options_.responder.fault != content::ProtocolFault::kMissingMarker;
   if (ServerWordWanted()) res.set_header("Server", settings_.server_word);
-  Answer(req, res, NothingNewAnswer(marker ? settings_.body_marker : std::string()), "text/plain", "nothing new");
+  std::string summary;
+  std::string body = content::ComponentAnswer(req.body, catalog_, download_base_, &summary);
+  if (marker) body.insert(0, settings_.body_marker);
+  Answer(req, res, std::move(body), "text/plain", summary);
 }
 
 void ContentServer::ServeCatalogFile(const httplib::Request& req, httplib::Response& res) {

@@ -69,6 +69,7 @@ class ContentServer {
   std::mutex log_lock_;
   std::atomic<bool> stopping_{false};
   int listen_socket_ = -1;
+  std::string download_base_;  // "http://HOST:PORT" of the component addresses
   halvex_sign::PrivateKey signing_key_;
   std::unique_ptr<content::CContentResponder> responder_;
   std::unique_ptr<httplib::Server> server_;

@@ -1,6 +1,7 @@
 #include "tools/halvex-content-server/responder/catalog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <system_error>
 
@@ -156,6 +157,21 @@ std::vector<CatalogTool> CCatalog::Tools() const {
     tools.push_back({name, versions.back(), files[0], version_folder / files[0], SizeOf(version_folder / files[0])});
   }
   return tools;
+}
+
+std::vector<CatalogComponent> CCatalog::Components() const {
+  constexpr size_t kLongestName = 63;  // what the handset keeps of a name
+  constexpr char kCabinetEnding[] = ".cab";
+  std::vector<CatalogComponent> components;
+  const fs::path folder = root_ / kComponents;
+  for (const std::string& name : ListNames(folder, IsFile)) {
+    if (EndsWith(name, kSignatureEnding) || name.size() > kLongestName) continue;
+    if (name.find_first_of(" \"'&<>%#?") != std::string::npos) continue;
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    components.push_back({name, EndsWith(lower, kCabinetEnding), SizeOf(folder / name)});
+  }
+  return components;
 }
 
 std::optional<fs::path> CCatalog::ResolveDownload(std::string_view url_path) const {

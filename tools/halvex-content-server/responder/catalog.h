@@ -12,7 +12,12 @@
 //                                     as installed), one per decimal VERSION,
 //                                     holding the one program FILE and its
 //                                     signature FILE.sig
-//     components/                     component files (served by GET)
+//     components/FILE                 program components, offered to every
+//                                     component request and served by GET
+//                                     with FILE.sig: a cabinet (".cab") is
+//                                     installed by the handset's installer
+//                                     (the first one by name), any other
+//                                     file is downloaded and kept
 //     module-version.txt              optional: the module version the server
 //                                     announces (ten digits); absent, the
 //                                     handset's own is echoed (nothing new)
@@ -36,6 +41,12 @@ struct CatalogScript {
   std::string version;         // the release folder
   std::string name;            // the file name
   std::filesystem::path path;
+  uint64_t size = 0;
+};
+
+struct CatalogComponent {
+  std::string name;            // the file in components/
+  bool install = false;        // a cabinet for the handset's installer
   uint64_t size = 0;
 };
 
@@ -68,6 +79,12 @@ class CCatalog {
   // Every tool with its newest version, names ascending; a tool whose name
   // or program holds "#" (the separator of the tool list) is left out.
   std::vector<CatalogTool> Tools() const;
+
+  // Every component, names ascending. Names a component answer cannot
+  // carry as they are (longer than 63 characters, or holding a blank,
+  // a quote, "&", "<", ">", "%", "#" or "?") are left out, as are
+  // signatures.
+  std::vector<CatalogComponent> Components() const;
 
   // The file a GET path names ("/tools/NAME/VERSION/FILE" or
   // "/components/FILE", optionally with ".sig"), or nothing.

@@ -154,14 +154,26 @@ TEST_F(Catalog, AnswersAsProxyToAnAbsoluteAddress) {
   EXPECT_NE(server.LogText().find("(as proxy)"), std::string::npos) << server.LogText();
 }
 
-TEST(ComponentServlet, AnswersNothingNewBehindTheBodyMarker) {
-  RunningServer server("", Fault::kNone);
+TEST_F(Catalog, ComponentServletOffersTheCatalogsComponentsBehindTheBodyMarker) {
+  RunningServer server(dir_.path(), Fault::kNone);
   ASSERT_TRUE(server.ok());
-  auto result = server.Client().Post("/ZAZA_USServlet", "<Request/>", "text/plain");
+  const std::string request = "<Request>\r\n\t<Protocol>1.0.1</Protocol>\r\n\t<Command>6</Command>\r\n</Request>";
+  auto result = server.Client().Post("/ZAZA_USServlet", request, "text/plain");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(result->get_header_value("Server"), "TestWord");
   EXPECT_EQ(result->body.rfind("TestMarker012345<?xml", 0), 0u) << result->body;
   EXPECT_NE(result->body.find("<Command>6</Command>"), std::string::npos);
+  const std::string file = "<File name=\"Update.cab\" length=\"12\" src=\"http://127.0.0.1:" +
+                           std::to_string(server.port()) + "/components/Update.cab\" ";
+  EXPECT_NE(result->body.find(file), std::string::npos) << result->body;
+  EXPECT_NE(result->body.find("action=\"2\"/>"), std::string::npos) << result->body;
+  EXPECT_NE(server.LogText().find("POST /ZAZA_USServlet 200"), std::string::npos) << server.LogText();
+
+  // Something else than a component request: its command, nothing offered.
+  result = server.Client().Post("/ZAZA_USServlet", "<Request/>", "text/plain");
+  ASSERT_TRUE(result);
+  EXPECT_NE(result->body.find("<Command>0</Command>"), std::string::npos) << result->body;
   EXPECT_EQ(result->body.find("<File"), std::string::npos);
 }
 

@@ -20,6 +20,7 @@ constexpr int kResultNoSim = 2010;
 constexpr int kResultNoThread = 2011;
 constexpr int kResultSilentComponent = 2012;
 constexpr int kResultInfoNotWritten = 2016;
+constexpr int kResultInstallerStarted = 2020;  // the installer runs on a downloaded component
 constexpr int kResultNoComponents = 2023;
 constexpr int kResultNotComponentResponse = 2024;
 constexpr int kResultComponentsDeclined = 2025;

@@ -76,6 +76,13 @@ class ContentServer:
         self.log.close()
 
 
+def stop_servers_and_device(servers, device):
+    """Ends the test's content servers (by process id) and its device."""
+    for server in servers.values():
+        server.stop()
+    device.close()
+
+
 def closed_port():
     import socket
     s = socket.socket()
@@ -138,9 +145,7 @@ class TransportAgainstContentServer(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        for server in getattr(cls, "servers", {}).values():
-            server.stop()
-        cls.device.close()
+        stop_servers_and_device(getattr(cls, "servers", {}), cls.device)
 
     # ---- cases ------------------------------------------------------------
 
@@ -249,7 +254,11 @@ class TransportAgainstContentServer(unittest.TestCase):
         self.assertEqual(self.code("post-components"), 2000)
         body = (self.downloads / "components.body").read_bytes()
         self.assertTrue(body.startswith(MARKER.encode()), body[:40])
-        self.assertIn(b"<Command>6</Command>", body)
+        # A text request at the component servlet: answered with its own
+        # command (none there), nothing offered.
+        self.assertIn(b"<Protocol>1.0.1</Protocol>", body)
+        self.assertIn(b"<Command>0</Command>", body)
+        self.assertNotIn(b"<File", body)
         self.assertIn(WORD, (self.downloads / "components.body.headers").read_text())
         self.assertIn("POST " + COMPONENTS + " 200", self.servers["none"].log_text())
 

@@ -22,6 +22,7 @@ import e2e  # noqa: E402
 import halvex_device as dev  # noqa: E402
 import device_identity  # noqa: E402
 from e2e_http_transport_test import ContentServer, NATIVE, SERVER, SIGN, TRANSACTION  # noqa: E402,F401
+from e2e_http_transport_test import stop_servers_and_device  # noqa: E402
 
 HXCALLER = e2e.build_win() / "testtools" / "hxcaller.exe"
 DEFS = NATIVE / "bin" / "halvex-defs"
@@ -83,9 +84,7 @@ class TransactionsAgainstContentServer(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        for server in getattr(cls, "servers", {}).values():
-            server.stop()
-        cls.device.close()
+        stop_servers_and_device(getattr(cls, "servers", {}), cls.device)
 
     # ---- the catalog ------------------------------------------------------
 
@@ -330,6 +329,13 @@ class TransactionsAgainstContentServer(unittest.TestCase):
         self.assertEqual(self.message_boxes("no-storage"), [MESSAGES[2007]])
         self.assertFalse([e for e in events if e.startswith("import ")], events)
         self.assertFalse(self.no_storage_update_ini)
+
+    def test_no_component_exchange_without_the_component_flag(self):
+        # "Update.ini" never asked for components here ("Need-Component: 0").
+        for name, server in self.servers.items():
+            with self.subTest(server=name):
+                self.assertNotIn("/ZAZA_USServlet", server.log_text())
+        self.assertFalse((self.program / "HalvexComponentTemp").exists())
 
     def test_feedback_and_uninstall_reason_reach_the_server(self):
         for name in ("feedback", "uninstall"):

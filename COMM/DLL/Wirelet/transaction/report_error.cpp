@@ -33,6 +33,8 @@ const wchar_t* MessageOf(int result) {
 
 }  // namespace
 
+bool HasResultMessage(int result) { return MessageOf(result) != nullptr; }
+
 void CTransaction::ReportError() {
   if (result_ == service::kResultDefinitionsDeclined) {
     // Declining the definitions is a success; the tool check still runs.

@@ -33,10 +33,20 @@ int CTransaction::RunTransaction() {
     result_ = service::kResultTransactionFailed;
     return result_;
   }
-  // The component update that a stored component flag asks for before a
-  // version check is not part of this library yet; the definition check
-  // goes on as when that update has nothing to do.
+  // A stored component flag asks for the component update before the
+  // first version check; once it has installed, the definitions wait.
+  const bool components_wanted = command_ == service::kCommandVersionCheck && first_component_check_ &&
+                                 values_.update_info.component_flag == u"1";
   first_component_check_ = false;
+  if (components_wanted) {
+    const int components = UpdateComponents();
+    if (components == service::kResultSuccess && !silent()) {
+      if (InstallComponents() == service::kResultInstallerStarted) return service::kResultSuccess;
+      result_ = service::kResultTransactionFailed;
+      ReportError();
+    }
+    if (components == service::kResultCancelled) return components;
+  }
 
   std::u16string text;
   int result = ResultOfStep(ExchangeCurrentCommand(&text));
@@ -124,18 +134,28 @@ int CTransaction::ExchangeCurrentCommand(std::u16string* text) {
   service::RequestInput input = BaseRequest(command_);
   std::string request;
   service::BuildRequest(input, &request);
+  return ExchangeRequest(request, text);
+}
 
-  const std::wstring address(AsWide(params_.primary_address), halvex::U16Length(params_.primary_address, kAddressUnits));
+// One exchange with the service: at the component address, unscrambled and
+// with the body marker left in the text, in component mode; at the primary
+// address otherwise.
+int CTransaction::ExchangeRequest(const std::string& request, std::u16string* text) {
+  const char16_t* field = component_mode_ ? params_.component_address : params_.primary_address;
+  const std::wstring address(AsWide(field), halvex::U16Length(field, kAddressUnits));
   const std::wstring proxy(AsWide(params_.proxy), halvex::U16Length(params_.proxy, kParamsProxyUnits));
   GUID destination;
   static_assert(sizeof destination == sizeof params_.destination, "GUID");
   memcpy(&destination, &params_.destination, sizeof destination);
+  service::ExchangeOptions options;
+  options.scramble = !component_mode_;
+  options.component_mode = component_mode_;
   int result;
   {
     auto transport = std::make_unique<CHttpServiceTransport>(notify_window(), address.c_str(), destination,
                                                              proxy.c_str(), params_.timeout_ms);
     SetCurrentTransport(transport.get());
-    result = service::Exchange(*transport, request, settings_, service::ExchangeOptions(), text);
+    result = service::Exchange(*transport, request, settings_, options, text);
     SetCurrentTransport(nullptr);
   }
   return result;

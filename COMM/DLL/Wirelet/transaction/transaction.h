@@ -12,6 +12,7 @@
 
 #include "COMM/DLL/Wirelet/boundary/download_progress.h"
 #include "COMM/DLL/Wirelet/boundary/wirelet.h"
+#include "COMM/DLL/Wirelet/component/component_response.h"
 #include "COMM/DLL/Wirelet/device/device_identity.h"
 #include "COMM/DLL/Wirelet/device/device_services.h"
 #include "COMM/DLL/Wirelet/protocol/request_builder.h"
@@ -28,6 +29,9 @@ struct ToolDownload {
   std::wstring file_name;
   std::wstring address;
 };
+
+// True when ReportError shows a message for result.
+bool HasResultMessage(int result);
 
 class CTransaction final : public CWIRELET {
  public:
@@ -54,6 +58,7 @@ class CTransaction final : public CWIRELET {
   void CollectRequestTexts();
   service::RequestInput BaseRequest(int32_t command) const;
   int ExchangeCurrentCommand(std::u16string* text);
+  int ExchangeRequest(const std::string& request, std::u16string* text);
   int FollowUp();
   int Declined();
   int VersionDecision();
@@ -80,6 +85,17 @@ class CTransaction final : public CWIRELET {
   int DownloadToFile(const std::wstring& url, int method, const std::string& body, const std::wstring& path,
                      bool report_progress);
   void ReadInstalledTools();
+
+  // The component update (component_update.cpp).
+  int UpdateComponents();
+  int RunComponentUpdate();
+  int ReadComponentDevice();
+  int ExchangeComponents();
+  int ComponentQuestion();
+  int DownloadComponents();
+  int DownloadComponent(const component::ComponentEntry& entry, const std::wstring& folder);
+  int KeepComponents(const std::vector<const component::ComponentEntry*>& fetched);
+  int InstallComponents();
 
   // The caller's window (notify.cpp).
   HWND notify_window() const;
@@ -114,6 +130,7 @@ class CTransaction final : public CWIRELET {
   std::vector<service::DefinitionFile> definitions_;
   std::vector<ToolDownload> tools_;
   std::vector<service::InstalledTool> installed_tools_;
+  component::ComponentList components_;
 
   HANDLE thread_ = nullptr;
   HMODULE module_ = nullptr;  // the worker's reference to the library
@@ -123,6 +140,7 @@ class CTransaction final : public CWIRELET {
   int result_ = 0;
   bool reported_ = false;
   bool first_component_check_ = true;
+  bool component_mode_ = false;  // the component exchange: its address, no scrambling
   TransactionResult final_ = {};
 
   // Download state read by GetProgress on the caller's thread.
