@@ -56,6 +56,7 @@
 // The page the about, partners, thanks, licence and log views are made on;
 // each view creates its own controls on it.
 #define IDD_INFO_PAGE 108
+#define IDD_CHOOSER 129
 
 /* Menus and menu bars */
 #define IDM_MAIN_MENU_BAR 103
@@ -65,6 +66,7 @@
 #define IDM_PAUSED_MENU_BAR 116
 #define IDM_TRAY 118
 #define IDM_LOG_MENU_BAR 120
+#define IDM_CHOOSER_MENU_BAR 130
 #define IDM_RECOMMEND_MENU_BAR 140
 
 /* Bitmaps */
@@ -87,6 +89,7 @@
 #define IDB_ROW_CHECKED 151
 #define IDB_ROW_DELETED 152
 #define IDB_ROW_REPAIRED 153
+#define IDB_TREE_IMAGES 154 /* the chooser's five tree images in a row, green transparent */
 #define IDB_BANNER_PORTRAIT 155
 #define IDB_BANNER_LANDSCAPE 156
 
@@ -129,6 +132,8 @@
 #define IDM_REPAIR_CHECKED 40092
 #define IDM_LOG_DETAILS 40098
 #define IDM_TOGGLE_UNCHECK 40100
+#define IDM_CHOOSER_BACK 40134
+#define IDM_CHOOSER_CONFIRM 40135
 #define IDM_RECOMMEND 40136
 #define IDM_RECOMMEND_BACK 40145
 #define IDM_SEND_RECOMMENDATIONS 40147
