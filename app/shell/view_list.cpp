@@ -4,6 +4,7 @@
 #include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/chooser/ScanDirSettingsWindows.h"
 #include "app/shell/detection_commands.h"
+#include "app/shell/settings_dialog/settings_dialog.h"
 #include "app/shell/summary_view.h"
 #include "app/shell/view_registry.h"
 
@@ -14,6 +15,7 @@ const std::vector<SecondaryView*>& SecondaryViews() {
       &TheLogView(),
       &TheRecommendView(),
       &TheDetectionListView(),
+      &TheSettingsDialog(),
   };
   return views;
 }
