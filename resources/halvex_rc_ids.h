@@ -39,6 +39,13 @@
 #define IDS_SCHEDULED_UPDATE 40119
 #define IDS_SCHEDULED_SCAN 40120
 #define IDS_SCHEDULE_CAPTION 40121
+/* The information views: the about view's version lines (wsprintf: the
+   program version) and bodies, upright and turned; the licence text. */
+#define IDS_ABOUT_VERSION_PORTRAIT 40021
+#define IDS_ABOUT_BODY_PORTRAIT 40023
+#define IDS_ABOUT_VERSION_LANDSCAPE 40024
+#define IDS_ABOUT_BODY_LANDSCAPE 40025
+#define IDS_LICENCE_TEXT 41700
 /* The settings dialog: the start-up shortcut's name (it begins with a
    backslash), page titles, labels and check box texts */
 #define IDS_SHORTCUT_NAME 15
@@ -89,6 +96,7 @@
 #define IDM_DETECTIONS_MENU_BAR 113
 #define IDM_SCANNING_MENU_BAR 115
 #define IDM_PAUSED_MENU_BAR 116
+#define IDM_INFO_MENU_BAR 117
 #define IDM_TRAY 118
 #define IDM_LOG_MENU_BAR 120
 #define IDM_CHOOSER_MENU_BAR 130
@@ -117,6 +125,8 @@
 #define IDB_TREE_IMAGES 154 /* the chooser's five tree images in a row, green transparent */
 #define IDB_BANNER_PORTRAIT 155
 #define IDB_BANNER_LANDSCAPE 156
+#define IDB_BANNER_PORTRAIT_OFF 157 /* the two banners while real-time protection is off */
+#define IDB_BANNER_LANDSCAPE_OFF 158
 
 /* Controls of the main screen */
 #define IDC_SCAN_BUTTON 1002
@@ -125,6 +135,8 @@
 #define IDC_PAUSE_BUTTON 1020
 #define IDC_RESUME_BUTTON 1021
 
+/* The text box of the partners, thanks and licence views */
+#define IDC_INFO_TEXT 1001
 /* Controls of the settings pages */
 #define IDC_PROTECTION_CHECK 1005
 #define IDC_POWER_ON_CHECK 1006
@@ -156,6 +168,7 @@
 #define IDM_CLOSE_SUMMARY 40024
 #define IDM_DELETE_CHECKED 40042
 #define IDM_CLOSE_DETECTIONS 40045
+#define IDM_CLOSE_INFO 40072
 #define IDM_TOGGLE_CHECK 40048
 #define IDM_CHECK_ALL 40049
 #define IDM_REFRESH_SOFT_KEY 40051

@@ -4,6 +4,7 @@
 #include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/chooser/ScanDirSettingsWindows.h"
 #include "app/shell/detection_commands.h"
+#include "app/shell/info_views/info_view.h"
 #include "app/shell/scan_commands.h"
 #include "app/shell/settings_dialog/settings_dialog.h"
 #include "app/shell/shell_commands.h"
@@ -38,6 +39,11 @@ const CommandEntry kCommandTable[] = {
     {IDM_LOG_BACK, OnLogBackCommand},
     {IDM_LOG_CLEAR, OnLogClearCommand},
     {IDM_LOG_DETAILS, OnLogDetailsCommand},
+    {IDM_ABOUT, OnAboutCommand},
+    {IDM_PARTNERS, OnPartnersCommand},
+    {IDM_THANKS, OnThanksCommand},
+    {IDM_LICENCE, OnLicenceCommand},
+    {IDM_CLOSE_INFO, OnCloseInfoCommand},
     {IDC_SETTINGS_BUTTON, OnSettingsCommand},
     {IDM_SETTINGS, OnSettingsCommand},
     {IDM_SETTINGS_SAVE, OnSaveSettingsCommand},

@@ -15,6 +15,7 @@
 #include "app/shell/scan_session.h"
 #include "app/shell/scheduler/scheduler.h"
 #include "app/shell/settings/settings_store.h"
+#include "app/shell/shell_commands.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/views.h"
 #include "app/shell/shutdown.h"
@@ -141,6 +142,11 @@ LRESULT OnActivate(HWND window, WPARAM wparam, LPARAM lparam) {
   return 0;
 }
 
+LRESULT OnHelpKey(HWND, WPARAM, LPARAM) {
+  StartContextHelp();
+  return TRUE;
+}
+
 LRESULT OnQuitRequest(HWND, WPARAM, LPARAM) {
   DeleteMainScreenArt();
   RunShutdownSequence();
@@ -175,6 +181,7 @@ const WindowHandler kMainWindowHandlers[] = {
     {WM_ACTIVATE, OnActivate},
     {WM_QUIT_REQUEST, OnQuitRequest},
     {WM_COPYDATA, OnIncomingSms},
+    {WM_HELP, OnHelpKey},
 };
 
 }  // namespace

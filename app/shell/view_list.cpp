@@ -4,6 +4,7 @@
 #include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/chooser/ScanDirSettingsWindows.h"
 #include "app/shell/detection_commands.h"
+#include "app/shell/info_views/info_view.h"
 #include "app/shell/settings_dialog/settings_dialog.h"
 #include "app/shell/summary_view.h"
 #include "app/shell/view_registry.h"
@@ -13,6 +14,7 @@ const std::vector<SecondaryView*>& SecondaryViews() {
       &TheScanDirView(),  // only while it is shown: it hides, it is not destroyed
       &TheSummaryView(),
       &TheLogView(),
+      &TheInfoView(),
       &TheRecommendView(),
       &TheDetectionListView(),
       &TheSettingsDialog(),

@@ -9,92 +9,16 @@
 #include <vector>
 
 #include "app/shell/main_screen.h"
+#include "app/shell/main_screen_art.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/service_commands.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/tests/screen_check.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "resources/halvex_rc_ids.h"
-#include "testsupport/screen_capture.h"
 
 namespace shelltest {
 namespace {
-
-// The screen's pixels, top-down, 32 bits each.
-struct Capture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  int R(int x, int y) const { return (pixels[y * width + x] >> 16) & 0xFF; }
-  int G(int x, int y) const { return (pixels[y * width + x] >> 8) & 0xFF; }
-  int B(int x, int y) const { return pixels[y * width + x] & 0xFF; }
-  // Pixels in the rectangle matching a test.
-  template <typename Test>
-  int Count(int x0, int y0, int x1, int y1, Test test) const {
-    int n = 0;
-    for (int y = y0; y < y1 && y < height; ++y)
-      for (int x = x0; x < x1 && x < width; ++x)
-        if (test(R(x, y), G(x, y), B(x, y))) ++n;
-    return n;
-  }
-};
-
-Capture CaptureScreen() {
-  Capture c;
-  c.width = GetSystemMetrics(SM_CXSCREEN);
-  c.height = GetSystemMetrics(SM_CYSCREEN);
-  c.pixels.assign(static_cast<size_t>(c.width) * c.height, 0);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = c.width;
-  info.bmiHeader.biHeight = -c.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, c.width, c.height, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  memcpy(c.pixels.data(), bits, c.pixels.size() * 4);
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return c;
-}
-
-// Keeps a copy of the capture beside the test program for a person to look at.
-void SaveCapture(const Capture& c, const wchar_t* name) {
-  FILE* file = _wfopen(ProgramFile(name).c_str(), L"wb");
-  if (!file) return;
-  const uint32_t image = static_cast<uint32_t>(c.pixels.size() * 4);
-  uint8_t header[54] = {'B', 'M'};
-  auto put32 = [&header](int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  put32(2, 54 + image);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(c.width));
-  put32(22, static_cast<uint32_t>(-c.height));
-  header[26] = 1;
-  header[28] = 32;
-  put32(34, image);
-  fwrite(header, 1, sizeof header, file);
-  fwrite(c.pixels.data(), 4, c.pixels.size(), file);
-  fclose(file);
-}
-
-// Pumps messages until the condition holds, for at most five seconds: a
-// display change and the repaints it causes take longer on a loaded machine.
-template <typename Condition>
-bool PumpUntil(Condition condition) {
-  for (int waited = 0; waited < 5000; waited += 50) {
-    if (condition()) return true;
-    PumpMessages(50);
-  }
-  return condition();
-}
 
 // Paints the main screen and its buttons now, so a capture shows them.
 void RedrawNow() {
@@ -108,43 +32,13 @@ RECT ButtonRect(UINT id) {
   return r;
 }
 
-auto kBluish = [](int r, int g, int b) { return b > r + 60 && b > 120; };
-auto kGreenish = [](int r, int g, int b) { return g > r + 50 && g > b + 20; };
-auto kDark = [](int r, int g, int b) { return r + g + b < 150; };
-auto kRed = [](int r, int g, int b) { return r > 200 && g < 80 && b < 80; };
+constexpr PixelTest kBluish = Bluish;
+constexpr PixelTest kGreenish = Greenish;
+constexpr PixelTest kDark = Dark;
+constexpr PixelTest kRed = Red;
 
-// The pixels matching a test when one drawn text is rendered again, the same
-// way, on white: what the capture must show in its place.
-template <typename Test>
-int ReferenceCount(const DrawnText& drawn, Test test) {
-  const int w = drawn.rect.right - drawn.rect.left, h = drawn.rect.bottom - drawn.rect.top;
-  HFONT font = CreateFontIndirectW(&drawn.font);
-  const testsupport::ScreenCapture alone =
-      testsupport::RenderTextAlone(drawn.text.c_str(), w, h, font, drawn.colour, RGB(255, 255, 255), drawn.format);
-  DeleteObject(font);
-  Capture reference;
-  reference.width = alone.width;
-  reference.height = alone.height;
-  reference.pixels = alone.pixels;
-  return reference.Count(0, 0, alone.width, alone.height, test);
-}
-
-// The last paint drew the text, and the capture shows it where it was drawn:
-// at least most of the pixels the same text rendered alone shows.
-template <typename Test>
-void ExpectTextShown(const Capture& c, const wchar_t* text, Test test, const char* what) {
-  const DrawnText* drawn = nullptr;
-  for (const DrawnText& t : MainScreenDrawnTexts())
-    if (t.text == text) drawn = &t;
-  ASSERT_NE(drawn, nullptr) << what << " was drawn";
-  RECT on_screen = drawn->rect;
-  MapWindowPoints(g_shell.mainScreen, nullptr, reinterpret_cast<POINT*>(&on_screen), 2);
-  EXPECT_GE(on_screen.left, 0) << what;
-  EXPECT_LE(on_screen.right, c.width) << what;
-  const int expected = ReferenceCount(*drawn, test);
-  ASSERT_GT(expected, 0) << what << ": the text renders to some pixels in its font";
-  const int shown = c.Count(on_screen.left, on_screen.top, on_screen.right, on_screen.bottom, test);
-  EXPECT_GE(shown * 4, expected * 3) << what << ": " << shown << " pixels shown, " << expected << " when drawn alone";
+void ExpectTextShown(const Capture& c, const wchar_t* text, PixelTest test, const char* what) {
+  shelltest::ExpectTextShown(c, MainScreenDrawnTexts(), g_shell.mainScreen, text, test, what);
 }
 
 class MainScreenTest : public ::testing::Test {
@@ -233,6 +127,27 @@ TEST_F(MainScreenTest, ProtectionSwitchedOffShowsStopInRedAndOnAgainInBlack) {
     RedrawNow();
     ASSERT_NE(g_shell.protection, turn == 0 ? was_on : !was_on) << "the command switches it";
     ExpectDrawn(CaptureScreen());
+  }
+}
+
+// Off, the banner's shield is grey and crossed out in red above a red foot
+// line; on, the banner carries no red at all.
+TEST_F(MainScreenTest, ProtectionOffShowsItsOwnBanner) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  const int banner_bottom = static_cast<int>(0.18 * h);
+  for (int turn = 0; turn < 2; ++turn) {
+    SendMessageW(shell_->window(), WM_COMMAND, MAKEWPARAM(IDM_TRAY_PROTECTION, 0), 0);
+    PumpMessages(100);
+    RedrawNow();
+    const bool on = g_shell.protection;
+    ASSERT_NE(MainScreenBanner(), nullptr);
+    EXPECT_EQ(MainScreenBanner(), on ? g_art.portraitBanner : g_art.portraitBannerOff);
+    EXPECT_NE(g_art.portraitBanner, g_art.portraitBannerOff);
+    const int red = CaptureScreen().Count(0, 0, w, banner_bottom, kRed);
+    if (on)
+      EXPECT_EQ(red, 0) << "protection on";
+    else
+      EXPECT_GT(red, w) << "protection off: a red cross and foot line";
   }
 }
 
