@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/shell/settings/settings_layout.h"
+#include "shared/settings/settings_layout.h"
 
 // `now` plus the amounts with calendar carries (minutes into hours at 60,
 // hours into days at 24, days into months by the month's length, February
