@@ -31,6 +31,14 @@
 #define IDS_ITEM_CELL 40040      /* FormatMessage: %1 item text */
 #define IDS_SCAN_FINISHED 40112
 #define IDS_SCAN_FINISHED_CAPTION 40113
+#define IDS_LOG_ROW_CELL IDS_DETECTION_CELL  /* the log view's first column: %1 row number, %2 operation */
+#define IDS_LOG_STAMP_CELL IDS_ITEM_CELL     /* its second column: %1 time stamp */
+#define IDS_LOG_NAME_COLUMN 40086
+#define IDS_LOG_TIME_COLUMN 40087
+#define IDS_LOG_DETAILS_CAPTION 40138
+#define IDS_SCHEDULED_UPDATE 40119
+#define IDS_SCHEDULED_SCAN 40120
+#define IDS_SCHEDULE_CAPTION 40121
 /* The information views: the about view's version lines (wsprintf: the
    program version) and bodies, upright and turned; the licence text. */
 #define IDS_ABOUT_VERSION_PORTRAIT 40021
@@ -91,6 +99,7 @@
 #define IDM_PAUSED_MENU_BAR 116
 #define IDM_INFO_MENU_BAR 117
 #define IDM_TRAY 118
+#define IDM_LOG_MENU_BAR 120
 #define IDM_CHOOSER_MENU_BAR 130
 #define IDM_RECOMMEND_MENU_BAR 140
 
@@ -169,10 +178,13 @@
 #define IDM_RESUME 40066
 #define IDM_TRAY_OPEN 40078
 #define IDM_TRAY_PROTECTION 40079
+#define IDM_LOG_CLEAR 40084
+#define IDM_LOG_BACK 40089
 #define IDM_TRAY_EXIT 40082
 #define IDM_FEEDBACK 40090
 #define IDM_HELP 40091
 #define IDM_REPAIR_CHECKED 40092
+#define IDM_LOG_DETAILS 40098
 #define IDM_TOGGLE_UNCHECK 40100
 #define IDM_CHOOSER_BACK 40134
 #define IDM_CHOOSER_CONFIRM 40135

@@ -26,6 +26,10 @@ MAIN_TITLE = "Halvex Anti-Virus"
 
 # Config.dat word 0 fields: (shift, width).
 HANDLING = (4, 4)       # real-time checks: index 0 ask, 1 delete at once
+# Config.dat word 1 fields.
+SCAN_SCHEDULE = (4, 4)  # index 0 manual, 1 weekly, 2 every 10 days, 3 every 15 days
+SCAN_TIME_OFFSET = 4
+UPDATE_TIME_OFFSET = 14
 FIRST_RUN = (13, 1)
 PROTECTION = (14, 1)
 
@@ -48,6 +52,9 @@ class DeviceFixture:
             shutil.copytree(native_stage(), self.dir / "root", dirs_exist_ok=True)
         self.program = self.dir / "root" / dev.PROGRAM_FOLDER
         self.set_definitions_due(2100)
+        # The installed update schedule time lies in the past; moved on, the
+        # schedule check asks nothing unless a test sets a time that is due.
+        self.set_schedule_time(UPDATE_TIME_OFFSET, 2100)
 
     def close(self):
         dev.stop(self.dir)
@@ -58,14 +65,36 @@ class DeviceFixture:
     def _config(self):
         return bytearray((self.program / "Config.dat").read_bytes())
 
-    def set_word0(self, field, value):
+    def _set_field(self, offset, field, value):
         data = self._config()
-        word, = struct.unpack_from("<H", data, 0)
+        word, = struct.unpack_from("<H", data, offset)
         shift, width = field
         mask = ((1 << width) - 1) << shift
         word = (word & ~mask) | ((value << shift) & mask)
-        struct.pack_into("<H", data, 0, word)
+        struct.pack_into("<H", data, offset, word)
         (self.program / "Config.dat").write_bytes(bytes(data))
+
+    def set_word0(self, field, value):
+        self._set_field(0, field, value)
+
+    def set_word1(self, field, value):
+        self._set_field(2, field, value)
+
+
+    def set_schedule_time(self, offset, year, month=1, day=1, hour=16, minute=0):
+        """Sets the scan (offset 4) or update (offset 14) schedule time."""
+        data = self._config()
+        struct.pack_into("<5H", data, offset, minute, hour, day, month, year)
+        (self.program / "Config.dat").write_bytes(bytes(data))
+
+    def schedule_time(self, offset):
+        """(year, month, day, hour, minute) of a stored schedule time."""
+        minute, hour, day, month, year = struct.unpack_from("<5H", self._config(), offset)
+        return (year, month, day, hour, minute)
+
+    def last_scan_text(self):
+        raw = bytes(self._config()[34:74])
+        return raw.decode("utf-16-le").split("\0", 1)[0]
 
     def set_definitions_due(self, year):
         """Moves the definitions-due time, so that no update question shows."""

@@ -5,6 +5,21 @@
 
 namespace testsupport {
 
+namespace {
+
+// A 32-bit top-down bitmap whose pixels are at *bits.
+HBITMAP TopDownDib(HDC dc, int width, int height, void** bits) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+}  // namespace
+
 ScreenCapture CaptureScreen() {
   ScreenCapture c;
   c.width = GetSystemMetrics(SM_CXSCREEN);
@@ -12,14 +27,8 @@ ScreenCapture CaptureScreen() {
   c.pixels.assign(static_cast<size_t>(c.width) * c.height, 0);
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = c.width;
-  info.bmiHeader.biHeight = -c.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP dib = TopDownDib(screen, c.width, c.height, &bits);
   if (dib && bits) {
     HGDIOBJ old = SelectObject(memory, dib);
     BitBlt(memory, 0, 0, c.width, c.height, screen, 0, 0, SRCCOPY);
@@ -52,6 +61,45 @@ bool SaveCaptureBmp(const ScreenCapture& c, const wchar_t* path) {
   const bool written = fwrite(header, 1, sizeof header, file) == sizeof header &&
                        fwrite(c.pixels.data(), 4, c.pixels.size(), file) == c.pixels.size();
   return fclose(file) == 0 && written;
+}
+
+bool DisplayOffers(int width, int height) {
+  DEVMODEW mode = {};
+  mode.dmSize = sizeof mode;
+  for (DWORD i = 0; EnumDisplaySettingsW(nullptr, i, &mode); ++i)
+    if (static_cast<int>(mode.dmPelsWidth) == width && static_cast<int>(mode.dmPelsHeight) == height) return true;
+  return false;
+}
+
+ScreenCapture RenderTextAlone(const wchar_t* text, int width, int height, HFONT font, COLORREF colour,
+                              COLORREF background, UINT format) {
+  ScreenCapture c;
+  if (width <= 0 || height <= 0) return c;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP dib = TopDownDib(screen, width, height, &bits);
+  if (dib && bits) {
+    HGDIOBJ old_bitmap = SelectObject(memory, dib);
+    RECT all = {0, 0, width, height};
+    HBRUSH fill = CreateSolidBrush(background);
+    FillRect(memory, &all, fill);
+    DeleteObject(fill);
+    HGDIOBJ old_font = SelectObject(memory, font);
+    SetBkMode(memory, TRANSPARENT);
+    SetTextColor(memory, colour);
+    DrawTextW(memory, text, -1, &all, format);
+    GdiFlush();
+    c.width = width;
+    c.height = height;
+    c.pixels.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + width * height);
+    SelectObject(memory, old_font);
+    SelectObject(memory, old_bitmap);
+    DeleteObject(dib);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return c;
 }
 
 void PumpFor(int ms) {

@@ -42,6 +42,18 @@ bool SaveCaptureBmp(const ScreenCapture& capture, const wchar_t* path);
 // take that size.
 bool SetScreenSize(int width, int height);
 
+// Whether the display offers a size. The emulator's offers the device's own
+// size, its rotation and the landscape sizes that fit its display: a QVGA
+// device offers 240x320, 320x240 and 640x480, a VGA one 480x640, 640x480
+// and 320x240.
+bool DisplayOffers(int width, int height);
+
+// Text drawn alone, the way a screen drew it (font, colour, format), over a
+// width x height area filled with background: what a capture must show in
+// the text's place.
+ScreenCapture RenderTextAlone(const wchar_t* text, int width, int height, HFONT font, COLORREF colour,
+                              COLORREF background, UINT format);
+
 // Dispatches this thread's messages for about ms milliseconds.
 void PumpFor(int ms);
 

@@ -1,5 +1,6 @@
 #include "app/shell/command_table.h"
 
+#include "app/log/log_view.h"
 #include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/chooser/ScanDirSettingsWindows.h"
 #include "app/shell/detection_commands.h"
@@ -34,6 +35,10 @@ const CommandEntry kCommandTable[] = {
     {IDM_EXIT, OnExitCommand},
     {IDM_HELP, OnHelpCommand},
     {IDM_WAP_SITE, OnWebSiteCommand},
+    {IDM_LOG, OnLogViewCommand},
+    {IDM_LOG_BACK, OnLogBackCommand},
+    {IDM_LOG_CLEAR, OnLogClearCommand},
+    {IDM_LOG_DETAILS, OnLogDetailsCommand},
     {IDM_ABOUT, OnAboutCommand},
     {IDM_PARTNERS, OnPartnersCommand},
     {IDM_THANKS, OnThanksCommand},

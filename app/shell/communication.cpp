@@ -30,6 +30,13 @@ HWND FindCommunicationWindow() {
 // the window brings its owned windows with it anyway.
 void BringToFront(HWND window) { SetForegroundWindow(window); }
 
+void WaitForConnectionChoice() {
+  if (!g_shell.connectionThread) return;
+  WaitForSingleObject(g_shell.connectionThread, INFINITE);
+  CloseHandle(g_shell.connectionThread);
+  g_shell.connectionThread = nullptr;
+}
+
 bool StartCommunication(const wchar_t* command_word) {
   // One Communication at a time: two would import into one store. A
   // running one is brought forward instead.

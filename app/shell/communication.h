@@ -10,6 +10,10 @@ HWND FindCommunicationWindow();
 // Brings a window and its owned windows to the foreground.
 void BringToFront(HWND window);
 
+// Waits for the start-up's connection-choice thread, if it still runs, and
+// closes its handle: Communication reads the "HXConfig.dat" it writes.
+void WaitForConnectionChoice();
+
 // Brings a running Communication forward, or disables the service
 // commands and starts "Communication.exe" of the program folder with the
 // command word as its whole command line ("DBUpdate" or "FeedBack"). False

@@ -13,6 +13,7 @@
 #include "app/shell/scan_commands.h"
 #include "app/shell/scan_completion.h"
 #include "app/shell/scan_session.h"
+#include "app/shell/scheduler/scheduler.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_commands.h"
 #include "app/shell/shell_state.h"
@@ -169,6 +170,7 @@ const WindowHandler kMainWindowHandlers[] = {
     {WM_SCAN_COMPLETE, OnScanComplete},
     {WM_SCAN_PROGRESS, OnScanProgress},
     {WM_TRAY_CALLBACK, OnTray},
+    {WM_TIMER, OnScheduleTimer},
     {WM_UPDATE_CANCELLED, OnUpdateCancelled},
     {WM_UPDATE_SUCCEEDED, OnUpdateSucceeded},
     {WM_UPDATE_FAILED, OnUpdateFailed},
@@ -191,19 +193,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
 }
 
 void RecordUpdateSuccess() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  FILETIME file_time;
-  SystemTimeToFileTime(&now, &file_time);
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = file_time.dwLowDateTime;
-  ticks.HighPart = file_time.dwHighDateTime;
-  ticks.QuadPart += 7ull * 24 * 60 * 60 * 10000000;
-  file_time.dwLowDateTime = ticks.LowPart;
-  file_time.dwHighDateTime = ticks.HighPart;
-  SYSTEMTIME due;
-  FileTimeToSystemTime(&file_time, &due);
-  StoreDefinitionsDue(AsU16(g_shell.settingsPath), SystemTimeToSchedule(due));
+  StoreDefinitionsDue(AsU16(g_shell.settingsPath), NextDefinitionsDue());
   g_shell.outOfDate = false;
   WriteLogOperation(kLogUpdateSucceeded);
 }

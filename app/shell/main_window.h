@@ -6,5 +6,6 @@
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// The definitions-due time of a successful update: now + 7 days.
+// A successful update: the definitions-due time becomes AddToNow with
+// 7 days, the out-of-date flag is cleared and "Updating succeeded" logged.
 void RecordUpdateSuccess();

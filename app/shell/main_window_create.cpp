@@ -10,6 +10,7 @@
 #include "app/shell/monitor_wiring.h"
 #include "app/shell/service_commands.h"
 #include "app/shell/resource_text.h"
+#include "app/shell/scheduler/scheduler.h"
 #include "app/shell/settings/settings_store.h"
 #include "app/shell/shell_commands.h"
 #include "app/shell/shell_state.h"
@@ -49,11 +50,7 @@ void AskAboutUpdate() {
                                MB_YESNO | MB_ICONEXCLAMATION);
   if (answer != IDYES) return;
   DisableCommands();
-  if (g_shell.connectionThread) {
-    WaitForSingleObject(g_shell.connectionThread, INFINITE);
-    CloseHandle(g_shell.connectionThread);
-    g_shell.connectionThread = nullptr;
-  }
+  WaitForConnectionChoice();
   StartCommunication(L"DBUpdate");
 }
 
@@ -82,11 +79,6 @@ void OpenStoreAndLog() {
   WriteLogOperation(kLogStartProgram);
 }
 
-void StartScheduleTimer() {
-  if (!ScheduleYearIsSet(g_settings.scanTime) || !ScheduleYearIsSet(g_settings.updateTime)) return;
-  g_shell.scheduleTimer = SetTimer(g_shell.mainWindow, kScheduleTimerId, kScheduleTimerPeriodMs, nullptr) != 0;
-}
-
 }  // namespace
 
 void CreateMainWindowState(HWND window) {
@@ -101,5 +93,5 @@ void CreateMainWindowState(HWND window) {
   if (settings) AskAboutUpdate();
   CopyText(g_shell.scanTarget, MAX_PATH, L"\\");
   g_shell.scanRunning = false;
-  StartScheduleTimer();
+  StartScheduleTimer(window);
 }

@@ -111,6 +111,12 @@ void ShowIdleControls() {
   RedrawScanButton();
 }
 
+bool StopScanJobIfRunning() {
+  if (!JobRunning()) return false;
+  StopScanJob();
+  return true;
+}
+
 // Start while idle; stop while running. A job that is stopping already
 // (its thread finishing the current item) is left to end.
 void OnScanCommand(HWND, UINT, LPARAM, UINT) {
@@ -118,7 +124,7 @@ void OnScanCommand(HWND, UINT, LPARAM, UINT) {
     StartScanJob();
     return;
   }
-  if (JobRunning()) StopScanJob();
+  StopScanJobIfRunning();
 }
 
 void OnPauseCommand(HWND, UINT, LPARAM, UINT) {

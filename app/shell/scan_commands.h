@@ -15,6 +15,10 @@ void OnResumeCommand(HWND window, UINT id, LPARAM lparam, UINT code);
 // thread fail" is shown).
 bool StartScanJob();
 
+// Asks a running job to stop (as the stop command does); false when no job
+// runs or it is stopping already.
+bool StopScanJobIfRunning();
+
 // The main screen's buttons after a job: resume and pause hidden, settings
 // shown, update and scan enabled.
 void ShowIdleControls();

@@ -65,6 +65,7 @@ void RunPendingRequests() {
   if (g_shell.updatePendingAfterScan) {
     g_shell.updatePendingAfterScan = false;
     ReturnToMainScreen();
+    WaitForConnectionChoice();
     StartCommunication(L"DBUpdate");
   }
 }

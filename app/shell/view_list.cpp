@@ -1,5 +1,6 @@
 // The registration of HalvexPPC's secondary views, in the order
 // CloseSecondaryView looks for an open one. A new view adds its line here.
+#include "app/log/log_view.h"
 #include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/chooser/ScanDirSettingsWindows.h"
 #include "app/shell/detection_commands.h"
@@ -12,6 +13,7 @@ const std::vector<SecondaryView*>& SecondaryViews() {
   static const std::vector<SecondaryView*> views = {
       &TheScanDirView(),  // only while it is shown: it hides, it is not destroyed
       &TheSummaryView(),
+      &TheLogView(),
       &TheInfoView(),
       &TheRecommendView(),
       &TheDetectionListView(),

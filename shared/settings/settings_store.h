@@ -104,6 +104,10 @@ bool StoreLogSize(const char16_t* path, SettingsMirror* mirror, uint32_t logSize
 // Scheduler: the scan and the update schedule times.
 bool StoreScheduleTimes(const char16_t* path, SettingsMirror* mirror, const ScheduleTime& scanTime,
                         const ScheduleTime& updateTime);
+// Scheduler, one time alone: the scan schedule time (byte 4) or the update
+// schedule time (byte 14).
+bool StoreScanScheduleTime(const char16_t* path, SettingsMirror* mirror, const ScheduleTime& scanTime);
+bool StoreUpdateScheduleTime(const char16_t* path, SettingsMirror* mirror, const ScheduleTime& updateTime);
 
 // Update results: the definitions-due time.
 bool StoreDefinitionsDue(const char16_t* path, const ScheduleTime& due);

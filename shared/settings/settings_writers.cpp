@@ -109,6 +109,18 @@ bool StoreScheduleTimes(const char16_t* path, SettingsMirror* mirror, const Sche
   return Finish(file, scan && update);
 }
 
+bool StoreScanScheduleTime(const char16_t* path, SettingsMirror* mirror, const ScheduleTime& scanTime) {
+  mirror->scanTime = scanTime;
+  ConfigFile file(path, "r+b");
+  return Finish(file, WriteTime(file, kScanScheduleOffset, scanTime));
+}
+
+bool StoreUpdateScheduleTime(const char16_t* path, SettingsMirror* mirror, const ScheduleTime& updateTime) {
+  mirror->updateTime = updateTime;
+  ConfigFile file(path, "r+b");
+  return Finish(file, WriteTime(file, kUpdateScheduleOffset, updateTime));
+}
+
 bool StoreDefinitionsDue(const char16_t* path, const ScheduleTime& due) {
   ConfigFile file(path, "r+b");
   const bool done = WriteTime(file, kDefinitionsDueOffset, due);

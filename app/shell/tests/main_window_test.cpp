@@ -13,6 +13,7 @@
 #include "app/shell/menu_bar.h"
 #include "app/shell/service_commands.h"
 #include "app/shell/settings/settings_store.h"
+#include "app/shell/scheduler/scheduler.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/shutdown.h"
 #include "app/shell/tests/shell_fixture.h"
@@ -106,16 +107,17 @@ TEST_F(MainWindowTest, UpdateSucceededOnFirstRunRecordsSuccessAndScansTheWholeDe
   std::string bytes;
   ASSERT_TRUE(ReadConfigBytes(&bytes));
   const ScheduleTime due = ConfigTime(bytes, kDefinitionsDueOffset);
-  FILETIME now_file, due_file;
-  SYSTEMTIME due_system = ScheduleToSystemTime(due);
-  now.wSecond = 0;
-  now.wMilliseconds = 0;
-  ASSERT_TRUE(SystemTimeToFileTime(&now, &now_file));
-  ASSERT_TRUE(SystemTimeToFileTime(&due_system, &due_file));
-  const double days = ((static_cast<double>(due_file.dwHighDateTime) - now_file.dwHighDateTime) * 4294967296.0 +
-                       (static_cast<double>(due_file.dwLowDateTime) - now_file.dwLowDateTime)) /
-                      (864000000000.0);
-  EXPECT_NEAR(days, 7.0, 0.01) << "due in seven days";
+  // The schedule rule a week on: 16:00 to 18:59 at the minute of the update
+  // (taken before the result message, or after it when a minute turned).
+  const ScheduleTime early = AddToNow(SystemTimeToSchedule(now), 0, 0, 7, 0, 0);
+  const ScheduleTime late = AddToNow(LocalScheduleNow(), 0, 0, 7, 0, 0);
+  auto same = [](const ScheduleTime& a, const ScheduleTime& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute;
+  };
+  EXPECT_TRUE(same(due, early) || same(due, late))
+      << "due " << due.year << "-" << due.month << "-" << due.day << " " << due.hour << ":" << due.minute
+      << ", a week on at 16 + hour mod 3 is " << early.year << "-" << early.month << "-" << early.day << " "
+      << early.hour << ":" << early.minute;
 }
 
 TEST_F(MainWindowTest, UpdateResultsLogTheirOutcome) {

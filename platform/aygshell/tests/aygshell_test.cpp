@@ -129,24 +129,12 @@ struct ScreenCase {
 };
 const ScreenCase kScreens[] = {{240, 320, 96}, {320, 240, 96}, {480, 640, 192}, {640, 480, 192}};
 
-// Whether the display offers a size. The emulator's offers the device's own
-// size, its rotation and the landscape sizes that fit its display: a QVGA
-// device offers 240x320, 320x240 and 640x480, a VGA one 480x640, 640x480
-// and 320x240 (the handset-look end-to-end test runs these tests in both).
-bool DisplayOffers(int width, int height) {
-  DEVMODEW mode = {};
-  mode.dmSize = sizeof mode;
-  for (DWORD i = 0; EnumDisplaySettingsW(nullptr, i, &mode); ++i)
-    if (static_cast<int>(mode.dmPelsWidth) == width && static_cast<int>(mode.dmPelsHeight) == height) return true;
-  return false;
-}
-
 // The screens of kScreens this display offers; the device's own size and
 // its rotation are always among them.
 std::vector<ScreenCase> OfferedScreens() {
   std::vector<ScreenCase> offered;
   for (const ScreenCase& screen : kScreens)
-    if (DisplayOffers(screen.width, screen.height)) offered.push_back(screen);
+    if (testsupport::DisplayOffers(screen.width, screen.height)) offered.push_back(screen);
   return offered;
 }
 
@@ -158,7 +146,8 @@ class ScreenSizeTest : public AygshellTest {
     original_w_ = GetSystemMetrics(SM_CXSCREEN);
     original_h_ = GetSystemMetrics(SM_CYSCREEN);
     screens_ = OfferedScreens();
-    ASSERT_TRUE(DisplayOffers(original_w_, original_h_) && DisplayOffers(original_h_, original_w_))
+    ASSERT_TRUE(testsupport::DisplayOffers(original_w_, original_h_) &&
+                testsupport::DisplayOffers(original_h_, original_w_))
         << "the device's screen turns both ways";
     ASSERT_GE(screens_.size(), 2u);
   }

@@ -170,13 +170,6 @@ struct ScreenCase {
 };
 const ScreenCase kScreens[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
 
-bool DisplayOffers(int width, int height) {
-  DEVMODEW mode = {};
-  mode.dmSize = sizeof mode;
-  for (DWORD i = 0; EnumDisplaySettingsW(nullptr, i, &mode); ++i)
-    if (static_cast<int>(mode.dmPelsWidth) == width && static_cast<int>(mode.dmPelsHeight) == height) return true;
-  return false;
-}
 
 RECT OnScreen(HWND window) {
   RECT r = {};
@@ -238,13 +231,13 @@ void SaveShot(const testsupport::ScreenCapture& shot, const std::string& size) {
 // offers (the device's own and its rotation always among them).
 TEST(MessageBoxScreenTest, BoxSpansTheScreenWrapsItsTextAndKeepsItsButtonsInsideAtEverySize) {
   const int original_w = GetSystemMetrics(SM_CXSCREEN), original_h = GetSystemMetrics(SM_CYSCREEN);
-  ASSERT_TRUE(DisplayOffers(original_h, original_w));
+  ASSERT_TRUE(testsupport::DisplayOffers(original_h, original_w));
   ShownBox shown(kLongText, MB_YESNO | MB_ICONQUESTION);
   HWND box = shown.Window();
   ASSERT_NE(box, nullptr);
   int checked = 0;
   for (const ScreenCase& screen : kScreens) {
-    if (!DisplayOffers(screen.width, screen.height)) continue;
+    if (!testsupport::DisplayOffers(screen.width, screen.height)) continue;
     const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
     ASSERT_TRUE(testsupport::SetScreenSize(screen.width, screen.height)) << size;
     testsupport::PumpFor(200);

@@ -136,6 +136,20 @@ std::vector<Writer> AllWriters() {
                          EXPECT_TRUE(SameTime(TimeAt(b, 14), update));
                        };
                      }});
+  writers.push_back({"scheduler: scan time", {0, 0, {{4, 14}}}, [](const std::u16string& path, std::mt19937& rng, auto* check) {
+                       SettingsMirror m;
+                       const ScheduleTime scan = RandomTime(rng);
+                       ASSERT_TRUE(StoreScanScheduleTime(path.c_str(), &m, scan));
+                       EXPECT_TRUE(SameTime(m.scanTime, scan));
+                       *check = [scan](const Bytes& b) { EXPECT_TRUE(SameTime(TimeAt(b, 4), scan)); };
+                     }});
+  writers.push_back({"scheduler: update time", {0, 0, {{14, 24}}}, [](const std::u16string& path, std::mt19937& rng, auto* check) {
+                       SettingsMirror m;
+                       const ScheduleTime update = RandomTime(rng);
+                       ASSERT_TRUE(StoreUpdateScheduleTime(path.c_str(), &m, update));
+                       EXPECT_TRUE(SameTime(m.updateTime, update));
+                       *check = [update](const Bytes& b) { EXPECT_TRUE(SameTime(TimeAt(b, 14), update)); };
+                     }});
   writers.push_back({"update results", {0, 0, {{24, 34}}}, [](const std::u16string& path, std::mt19937& rng, auto* check) {
                        const ScheduleTime due = RandomTime(rng);
                        ASSERT_TRUE(StoreDefinitionsDue(path.c_str(), due));
