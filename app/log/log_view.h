@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/help/help_anchors.h"
 #include "app/log/log_store.h"
 #include "app/log/operations.h"
 #include "app/shell/view_registry.h"
@@ -34,6 +35,7 @@ class CLogView : public SecondaryView {
   void Close() override;
   void Discard() override;
   HWND FocusTarget() const override { return page_ ? list_ : nullptr; }
+  const char16_t* HelpAnchor() const override { return help::kLog; }
 
   // 40084: empties the log, logs "Clear all logs" and shows the log again
   // (that one record). No question is asked.
