@@ -17,6 +17,11 @@ void SaveScanPage(HWND page);
 // start-up shortcut follow the new choices.
 void SaveProtectionPage(HWND page);
 
+// Combos 1013 and 1015: both schedule times move on from now by their
+// periods (a "Manual" scan keeps its time), both are stored, and the
+// schedule timer starts again.
+void SaveSchedulePage(HWND page);
+
 // Combo 1016: the event log's limit, applied at once; combo 1030: the
 // selected connection becomes the choice in "HXConfig.dat" when the list is
 // not empty. The list is freed.

@@ -24,9 +24,8 @@ void SaveLogAndNetworkPage(HWND page) {
   TheSettingsDialog().FreeConnections();
 }
 
-// In the order the save command saves them. The schedule page's save
-// comes with the scheduler's date rule and timer.
-void (*const kPageSaves[kSettingsPageCount])(HWND page) = {SaveScanPage, SaveProtectionPage, nullptr,
+// In the order the save command saves them.
+void (*const kPageSaves[kSettingsPageCount])(HWND page) = {SaveScanPage, SaveProtectionPage, SaveSchedulePage,
                                                            SaveLogAndNetworkPage};
 
 // The input panel goes down before the dialog opens.
@@ -154,7 +153,7 @@ HWND CSettingsDialog::FocusTarget() const {
 }
 
 void CSettingsDialog::SavePage(SettingsPage which) {
-  if (pages_[which] && kPageSaves[which]) kPageSaves[which](pages_[which]);
+  if (pages_[which]) kPageSaves[which](pages_[which]);
 }
 
 void CSettingsDialog::OnPageNotify(SettingsPage which, HWND page, const NMHDR* header) {

@@ -170,7 +170,7 @@ TEST_F(SettingsDialogTest, OnlyShownPagesAreRewritten) {
   const Case cases[] = {
       {"scanning only", kScanPage, 0x0330 | kUnassignedBit, 0x3065},
       {"and protection", kProtectionPage, 0x0000 | kUnassignedBit, 0x3065},
-      {"and schedule", kSchedulePage, 0x0330 | kUnassignedBit, 0x3065},
+      {"and schedule", kSchedulePage, 0x0330 | kUnassignedBit, 0x3000},
       {"and log", kLogPage, 0x0330 | kUnassignedBit, 0x0065},
   };
   for (const Case& c : cases) {
@@ -184,9 +184,16 @@ TEST_F(SettingsDialogTest, OnlyShownPagesAreRewritten) {
     EXPECT_EQ(ConfigWord(after, 0), c.word0);
     EXPECT_EQ(ConfigWord(after, 2), c.word1);
     const ScheduleTime scan = ConfigTime(after, 4), update = ConfigTime(after, 14);
-    EXPECT_EQ(scan.year, 2008);
-    EXPECT_EQ(update.year, 2008);
-    EXPECT_EQ(update.hour, 17);
+    if (c.shownToo == kSchedulePage) {
+      EXPECT_GT(update.year, 2008) << "the update time moves on from now";
+      EXPECT_GE(update.hour, 17);
+      EXPECT_LE(update.hour, 19);
+      EXPECT_EQ(scan.year, 2008) << "a scan schedule of \"Manual\" keeps its time";
+    } else {
+      EXPECT_EQ(scan.year, 2008);
+      EXPECT_EQ(update.year, 2008);
+      EXPECT_EQ(update.hour, 17);
+    }
     EXPECT_EQ(after.substr(24), before.substr(24)) << "the due time and the last-scan text are no page's";
     const auto records = NewestLogRecords(1);
     ASSERT_EQ(records.size(), 1u);
@@ -215,6 +222,8 @@ TEST_F(SettingsDialogTest, EveryPageSavesExactlyItsOwnBits) {
        3, 0x0001 | kUnassignedBit, 0x4100},
       {"protection", {{kProtectionPage, IDC_MONITOR_FILE_TYPES, 1}, {kProtectionPage, IDC_MONITOR_HANDLING, 1}},
        2, 0x0110 | kUnassignedBit, 0x0000},
+      {"schedule", {{kSchedulePage, IDC_SCAN_SCHEDULE, 2}, {kSchedulePage, IDC_UPDATE_SCHEDULE, 1}},
+       2, 0x0000 | kUnassignedBit, 0x0021},
       {"log", {{kLogPage, IDC_LOG_SIZE, 2}}, 1, 0x0000 | kUnassignedBit, 0x2000},
   };
   ConfigImage config;
@@ -230,8 +239,19 @@ TEST_F(SettingsDialogTest, EveryPageSavesExactlyItsOwnBits) {
     const std::string after = Config();
     EXPECT_EQ(ConfigWord(after, 0), c.word0);
     EXPECT_EQ(ConfigWord(after, 2), c.word1);
-    EXPECT_EQ(ConfigTime(after, 4).year, 2008);
-    EXPECT_EQ(ConfigTime(after, 14).year, 2008);
+    if (c.changes[0].page == kSchedulePage) {
+      SYSTEMTIME now;
+      GetLocalTime(&now);
+      const ScheduleTime scan = ConfigTime(after, 4);
+      EXPECT_GE(scan.year, now.wYear) << "an every-10-days scan moves on from now";
+      EXPECT_GE(scan.hour, 16);
+      EXPECT_LE(scan.hour, 18);
+      EXPECT_EQ(g_settings.scanSchedule, 2u);
+      EXPECT_EQ(g_settings.updateSchedule, 1u);
+    } else {
+      EXPECT_EQ(ConfigTime(after, 4).year, 2008);
+      EXPECT_EQ(ConfigTime(after, 14).year, 2008);
+    }
     shell_.reset();
   }
 }
