@@ -1,5 +1,8 @@
 #include "app/shell/chooser/dir.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace chooser {
 
 namespace {
@@ -10,6 +13,12 @@ constexpr std::u16string_view kAllEntries = u"*.*";
 size_t FolderPrefixUnits(const std::u16string& pattern) {
   const size_t slash = pattern.rfind(u'\\');
   return slash == std::u16string::npos ? 0 : slash + 1;
+}
+
+std::u16string Folded(std::u16string text) {
+  for (char16_t& c : text)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return text;
 }
 
 void ClearExpandButton(TreeControl& tree, ChooserReports& reports, TreeItem parent) {
@@ -47,16 +56,10 @@ std::u16string FullPath(const TreeControl& tree, TreeItem item) {
 bool AddFolderContent(TreeControl& tree, FolderSource& source, ChooserReports& reports, const std::u16string& pattern,
                       TreeItem parent) {
   const size_t prefix = FolderPrefixUnits(pattern);
-  bool inserted_all = true;
-  size_t added = 0;
+  std::vector<FolderEntry> entries;
   const ListResult listed = source.List(pattern, [&](const FolderEntry& entry) {
-    if (prefix + entry.name.size() >= kTreeTextUnits) return true;  // deeper than a path can reach
-    const AddResult result = AddTreeItem(tree, entry.name, parent, entry.folder, entry.card);
-    if (result.outcome == AddOutcome::kFailed) {
-      inserted_all = false;
-      return false;
-    }
-    if (result.outcome == AddOutcome::kAdded) ++added;
+    // Left out: entries deeper than a path can reach, and "." and "..".
+    if (prefix + entry.name.size() < kTreeTextUnits && !IsDotEntry(entry.name)) entries.push_back(entry);
     return true;
   });
   if (listed.kind == ListResult::kFailed) {
@@ -65,8 +68,16 @@ bool AddFolderContent(TreeControl& tree, FolderSource& source, ChooserReports& r
     ClearExpandButton(tree, reports, parent);
     return false;
   }
-  if (added == 0 && inserted_all) ClearExpandButton(tree, reports, parent);
-  return inserted_all;
+  // The tree finds each item's sorted place from the first sibling on:
+  // handed over from the last name to the first, each one's place is found
+  // at once, so a folder of thousands of entries does not take time
+  // growing with the square of their number. The order shown is the tree's.
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return Folded(b.name) < Folded(a.name); });
+  for (const FolderEntry& entry : entries)
+    if (AddTreeItem(tree, entry.name, parent, entry.folder, entry.card).outcome == AddOutcome::kFailed) return false;
+  if (entries.empty()) ClearExpandButton(tree, reports, parent);
+  return true;
 }
 
 }  // namespace chooser

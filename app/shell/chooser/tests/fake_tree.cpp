@@ -23,6 +23,7 @@ std::u16string NameOf(const std::u16string& path) { return path.substr(path.rfin
 
 chooser::TreeItem FakeTree::Insert(chooser::TreeItem parent, std::u16string_view text, int image, bool folder,
                                    bool card) {
+  ++inserts_tried;
   if (fail_inserts_after == 0) return chooser::kNoItem;
   if (fail_inserts_after > 0) --fail_inserts_after;
   if (parent != chooser::kNoItem && !Get(parent).alive) return chooser::kNoItem;

@@ -39,6 +39,7 @@ class FakeTree : public chooser::TreeControl {
   size_t LiveItems() const;
 
   int fail_inserts_after = -1;  // inserts that succeed before every further one fails
+  int inserts_tried = 0;
 
  private:
   std::vector<chooser::TreeItem>& KidsOf(chooser::TreeItem item) { return item ? items_.at(item - 1).kids : top_; }

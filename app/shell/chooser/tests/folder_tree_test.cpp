@@ -212,8 +212,10 @@ TEST(ChooserAddTest, AFailedInsertStopsTheListingAndKeepsTheButton) {
   for (const char16_t* name : {u"\\a", u"\\b", u"\\c", u"\\d"}) files.AddFile(name);
   const TreeItem root = chooser::AddTreeItem(tree, u"\\", kNoItem, true).item;
   tree.fail_inserts_after = 2;
+  tree.inserts_tried = 0;
   EXPECT_FALSE(chooser::AddFolderContent(tree, files, reports, u"\\*.*", root));
-  EXPECT_EQ(tree.ChildTexts(root), (Texts{u"a", u"b"}));
+  EXPECT_EQ(tree.ChildTexts(root).size(), 2u) << "nothing is tried after the failed insert";
+  EXPECT_EQ(tree.inserts_tried, 3);
   EXPECT_TRUE(tree.Get(root).children);
   EXPECT_TRUE(reports.boxes.empty());
   const chooser::AddResult dots = chooser::AddTreeItem(tree, u"..", root, true);
