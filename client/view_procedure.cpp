@@ -38,6 +38,12 @@ INT_PTR HandleSize(const ViewKind& kind, HWND view, WPARAM, LPARAM) {
   InvalidateRect(view, nullptr, TRUE);
   return TRUE;
 }
+// The screen turned: the view fills the new screen (its WM_SIZE lays the
+// controls out again).
+INT_PTR HandleDisplayChange(const ViewKind&, HWND view, WPARAM, LPARAM) {
+  FillScreenWithView(view);
+  return FALSE;
+}
 INT_PTR HandleActivate(const ViewKind&, HWND view, WPARAM wparam, LPARAM) {
   if (LOWORD(wparam) != WA_INACTIVE) FocusFirstChild(view);
   return FALSE;
@@ -51,6 +57,7 @@ const ViewHandler kViewHandlers[] = {
     {WM_INITDIALOG, HandleInit},   {WM_COMMAND, HandleCommand}, {wirelet::kServiceNotifyMessage, HandleNotify},
     {WM_ERASEBKGND, HandleErase},  {WM_PAINT, HandlePaint},     {WM_DRAWITEM, HandleDrawItem},
     {WM_SIZE, HandleSize},         {WM_ACTIVATE, HandleActivate}, {WM_HELP, HandleHelp},
+    {WM_DISPLAYCHANGE, HandleDisplayChange},
 };
 
 }  // namespace

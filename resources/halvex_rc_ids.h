@@ -31,6 +31,7 @@
 #define IDS_ITEM_CELL 40040      /* FormatMessage: %1 item text */
 #define IDS_SCAN_FINISHED 40112
 #define IDS_SCAN_FINISHED_CAPTION 40113
+#define IDS_SCAN_PAUSED_TITLE 40160    /* the status box's title while a job is paused */
 /* The recommendation view (its cells use 40039 and 40040 as the detection
    list does: %1 row number and %2 name, %1 number; its warnings have the
    caption 40063) */

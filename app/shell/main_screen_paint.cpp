@@ -118,6 +118,21 @@ void DrawIdleRows(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
   g_drawn.Draw(dc, g_shell.lastScanText, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+// The current item is three lines of the row font below the three rows.
+int ItemBottom(HDC dc, const StatusGeometry& g) {
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  return g.top + 4 * g.row + 3 * metrics.tmHeight;
+}
+
+// While a job runs the box holds the current item whole: in landscape its
+// idle height ends half a row below the rows, so it grows down into the
+// room the idle last-scan lines leave.
+void FitBoxToTheItem(HDC dc, const ScreenSize& s, StatusGeometry* g) {
+  const int wanted = ItemBottom(dc, *g) + g->row / 4;
+  if (wanted > g->boxBottom) g->boxBottom = wanted < s.h - 2 ? wanted : s.h - 2;
+}
+
 // A running job: its counters in the rows of the box, and the current item
 // below them, three lines tall, broken at words with an ellipsis.
 void DrawProgressRows(HDC dc, const ScreenSize& s, const StatusGeometry& g, const ProgressTexts& texts) {
@@ -135,10 +150,8 @@ void DrawProgressRows(HDC dc, const ScreenSize& s, const StatusGeometry& g, cons
     RECT value = {split, y, g.boxRight - 2, y + g.row};
     g_drawn.Draw(dc, rows[i][1]->c_str(), &value, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
-  TEXTMETRICW metrics = {};
-  GetTextMetricsW(dc, &metrics);
   const int top = g.top + 4 * g.row;
-  RECT item = {g.margin + static_cast<int>(0.04 * s.w), top, g.boxRight - 2, top + 3 * metrics.tmHeight};
+  RECT item = {g.margin + static_cast<int>(0.04 * s.w), top, g.boxRight - 2, ItemBottom(dc, g)};
   g_drawn.Draw(dc, texts.item.c_str(), &item, DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_WORD_ELLIPSIS | DT_NOPREFIX);
 }
 
@@ -153,7 +166,8 @@ HFONT StatusFont(const StatusGeometry& g, bool bold) {
 int IdleStatusRows(StatusRow rows[3]) {
   rows[0] = {g_labels.clientId, g_shell.clientId, kBlack};
   rows[1] = {g_labels.version, g_shell.version, g_shell.outOfDate ? kRed : kBlack};
-  rows[2] = {g_labels.protection, g_shell.protection ? L"Open" : L"Stop", kBlack};
+  // Protection off is a state the user must notice: its value turns red.
+  rows[2] = {g_labels.protection, g_shell.protection ? L"Open" : L"Stop", g_shell.protection ? kBlack : kRed};
   return 3;
 }
 
@@ -166,7 +180,7 @@ void PaintMainScreen(HWND screen) {
   HDC dc = BeginPaint(screen, &paint);
   g_drawn.Clear();
   const ScreenSize s = GetScreenSize();
-  const StatusGeometry g = GeometryFor(s);
+  StatusGeometry g = GeometryFor(s);
   {
     MemoryDc memory(dc);
     Bitmap canvas(CreateCompatibleBitmap(dc, s.w, s.h));
@@ -181,6 +195,10 @@ void PaintMainScreen(HWND screen) {
       Selected font_in(m, bold.get());
       ProgressTexts progress;
       const bool scanning = g_progress_source && g_progress_source(&progress);
+      if (scanning) {
+        Selected row_font(m, normal.get());
+        FitBoxToTheItem(m, s, &g);
+      }
       DrawFrame(m, s, g, scanning ? progress.title.c_str() : g_labels.title);
       SelectObject(m, normal.get());
       if (scanning)

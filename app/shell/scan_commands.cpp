@@ -123,6 +123,7 @@ void OnScanCommand(HWND, UINT, LPARAM, UINT) {
 void OnPauseCommand(HWND, UINT, LPARAM, UINT) {
   if (!JobRunning() || Scan().job->paused()) return;
   Scan().job->Pause();
+  InvalidateStatus();
   ShowControl(IDC_SETTINGS_BUTTON, false);
   ShowControl(IDC_PAUSE_BUTTON, false);
   ShowControl(IDC_RESUME_BUTTON, true);
@@ -136,5 +137,6 @@ void OnResumeCommand(HWND, UINT, LPARAM, UINT) {
   ShowControl(IDC_RESUME_BUTTON, false);
   ShowControl(IDC_PAUSE_BUTTON, true);
   if (Scan().job->paused()) Scan().job->Resume();
+  InvalidateStatus();
   ReplaceCurrentMenuBar(g_shell.mainScreen, IDM_SCANNING_MENU_BAR);
 }

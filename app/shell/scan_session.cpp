@@ -148,7 +148,8 @@ bool CurrentProgressTexts(ProgressTexts* texts) {
   ScanSession& session = Scan();
   if (!g_shell.scanRunning || !session.job) return false;
   const ScanProgress progress = session.job->progress();
-  texts->title = ResString(progress.titleLabel);
+  // A paused job says so in the status box's title.
+  texts->title = ResString(session.job->paused() ? IDS_SCAN_PAUSED_TITLE : progress.titleLabel);
   texts->counterLabel = ResString(progress.counterLabel);
   texts->counter = progress.counter;
   texts->detectionsLabel = ResString(progress.detectionsLabel);

@@ -334,6 +334,24 @@ TEST(UpdateViewTest, QuestionsAreAskedOnlyWhileRunningAndLeavingCancelsARunningT
   EXPECT_EQ(results[0].message, static_cast<UINT>(WM_USER + 4));
 }
 
+// Minimised, the program cancels what runs, tells HalvexPPC and ends.
+TEST(UpdateViewTest, MinimisingCancelsTheTransactionAndEnds) {
+  FakeHalvex halvex;
+  FakeTransaction transaction;
+  const bool ended = RunProgram(L"DBUpdate", [&](HWND) {
+    g_comm.object = &transaction;
+    g_comm.running = true;
+    HWND main = g_comm.mainWindow;
+    SendMessageW(main, WM_SIZE, SIZE_MINIMIZED, 0);
+    g_comm.object = nullptr;  // the stand-in is not the library's to delete
+  }, kUpdateTitle, IDC_START);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(transaction.cancelled);
+  const std::vector<Result> results = halvex.results();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].message, static_cast<UINT>(WM_USER + 4));
+}
+
 TEST(UpdateViewTest, OnlyDownloadsEndingInScrtAreAppendedToTheStore) {
   ASSERT_NE(BuildDefinitionStore(), kStoreNotBuilt);
   const uint8_t mask = halvex::ReadProgramServiceSettings().scramble_key;
@@ -544,6 +562,19 @@ void ExpectDrawn(HWND view, const std::vector<int>& buttons, const char* what) {
     });
     EXPECT_FALSE(IsRectEmpty(&inked)) << what << ": \"" << halvex::Utf16ToUtf8(AsU16(t.text.c_str()))
                                       << "\" is not on the screen";
+    if (t.format & DT_SINGLELINE) {
+      // A one-line text fits its rectangle whole (no ellipsis).
+      HDC dc = GetDC(nullptr);
+      HFONT font = CreateFontIndirectW(&t.font);
+      HGDIOBJ old = SelectObject(dc, font);
+      SIZE extent = {};
+      GetTextExtentPoint32W(dc, t.text.c_str(), static_cast<int>(t.text.size()), &extent);
+      SelectObject(dc, old);
+      DeleteObject(font);
+      ReleaseDC(nullptr, dc);
+      EXPECT_LE(extent.cx, t.rect.right - t.rect.left)
+          << what << ": \"" << halvex::Utf16ToUtf8(AsU16(t.text.c_str())) << "\" is cut";
+    }
     RECT screen = {0, 0, capture.width, capture.height};
     RECT inside;
     EXPECT_TRUE(IntersectRect(&inside, &on_screen, &screen) && EqualRect(&inside, &on_screen))
@@ -563,34 +594,44 @@ void ExpectDrawn(HWND view, const std::vector<int>& buttons, const char* what) {
   }
 }
 
-// On the device's own screen and turned to landscape (the end-to-end test
-// runs this test in a VGA device as well).
+// On the device's own screen, then turned while the view is open (the
+// end-to-end test runs this test in a VGA device as well).
 TEST(ViewScreenTest, BothViewsDrawEveryTextInBothOrientations) {
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  struct Size {
-    int w, h;
-  } sizes[] = {{w, h}, {h, w}};
-  for (const Size& size : sizes) {
-    if (!testsupport::SetScreenSize(size.w, size.h)) {
-      ADD_FAILURE() << "the screen did not turn to " << size.w << "x" << size.h;
-      continue;
-    }
-    const std::wstring name = std::to_wstring(size.w) + L"x" + std::to_wstring(size.h);
-    const std::string what(name.begin(), name.end());
+  struct View {
+    const wchar_t* command_line;
+    const wchar_t* title;
+    const wchar_t* name;
+    int control;
+    std::vector<int> buttons;
+    int back;
+  } views[] = {
+      {L"DBUpdate", kUpdateTitle, L"update", IDC_START, {IDC_START, IDC_UPDATE_BACK}, IDC_UPDATE_BACK},
+      {L"FeedBack", kFeedbackTitle, L"feedback", IDC_MESSAGE, {IDC_SEND, IDC_CLEAR, IDC_FEEDBACK_BACK},
+       IDC_FEEDBACK_BACK},
+  };
+  for (const View& v : views) {
     FakeHalvex halvex;
-    RunProgram(L"DBUpdate", [&](HWND view) {
+    RunProgram(v.command_line, [&](HWND view) {
       Notify(view, wirelet::kNotifyStatus, L"Connecting to the server...");
-      ExpectDrawn(view, {IDC_START, IDC_UPDATE_BACK}, ("update " + what).c_str());
-      testsupport::SaveCaptureBmp(testsupport::CaptureScreen(), ProgramFile((L"update-" + name + L".bmp").c_str()).c_str());
-      PostMessageW(view, WM_COMMAND, IDC_UPDATE_BACK, 0);
+      for (int turn = 0; turn < 2; ++turn) {
+        const int sw = turn ? h : w, sh = turn ? w : h;
+        if (turn && !testsupport::SetScreenSize(sw, sh)) {
+          ADD_FAILURE() << "the screen did not turn to " << sw << "x" << sh;
+          break;
+        }
+        Sleep(300);
+        const std::wstring name = std::wstring(v.name) + L"-" + std::to_wstring(sw) + L"x" + std::to_wstring(sh);
+        RECT placed = {};
+        GetWindowRect(view, &placed);
+        EXPECT_EQ(placed.right - placed.left, sw) << "the view fills the screen's width";
+        ExpectDrawn(view, v.buttons, std::string(name.begin(), name.end()).c_str());
+        testsupport::SaveCaptureBmp(testsupport::CaptureScreen(), ProgramFile((name + L".bmp").c_str()).c_str());
+      }
+      testsupport::SetScreenSize(w, h);
+      PostMessageW(view, WM_COMMAND, v.back, 0);
       AnswerBox(IDYES);
-    }, kUpdateTitle, IDC_START);
-    RunProgram(L"FeedBack", [&](HWND view) {
-      ExpectDrawn(view, {IDC_SEND, IDC_CLEAR, IDC_FEEDBACK_BACK}, ("feedback " + what).c_str());
-      testsupport::SaveCaptureBmp(testsupport::CaptureScreen(), ProgramFile((L"feedback-" + name + L".bmp").c_str()).c_str());
-      PostMessageW(view, WM_COMMAND, IDC_FEEDBACK_BACK, 0);
-      AnswerBox(IDYES);
-    }, kFeedbackTitle, IDC_MESSAGE);
+    }, v.title, v.control);
   }
   testsupport::SetScreenSize(w, h);
 }

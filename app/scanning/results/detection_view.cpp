@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/scanning/results/detection_row_text.h"
+#include "platform/aygshell/aygshell.h"
 #include "shared/text/utf.h"
 
 namespace {
@@ -52,6 +53,7 @@ bool CDetectionView::Create(HWND parent, HMODULE resources, int width, int heigh
   SendMessageW(list_view_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   SendMessageW(list_view_, LVM_SETBKCOLOR, 0, kRowColour);
   SendMessageW(list_view_, LVM_SETTEXTBKCOLOR, 0, kRowColour);
+  SetRowFont();
   LoadIcons(resources, width, height);
   CopyString(host, kStrDetectionCellFormat, detection_format_, 30);
   CopyString(host, kStrItemCellFormat, item_format_, 30);
@@ -61,8 +63,24 @@ bool CDetectionView::Create(HWND parent, HMODULE resources, int width, int heigh
 void CDetectionView::Destroy() {
   if (list_view_) DestroyWindow(list_view_);
   list_view_ = nullptr;
+  if (font_) DeleteObject(font_);
+  font_ = nullptr;
   if (icons_) ImageList_Destroy(icons_);
   icons_ = nullptr;
+}
+
+// The list's text at the handset's density: the control's own font is
+// sized for 96 dpi and would be half as tall on a VGA screen.
+void CDetectionView::SetRowFont() {
+  HFONT base = reinterpret_cast<HFONT>(SendMessageW(list_view_, WM_GETFONT, 0, 0));
+  if (!base) base = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTW font = {};
+  if (!GetObjectW(base, sizeof font, &font)) return;
+  const int height = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
+  font.lfHeight = -(height > 0 ? ScaleForDpi(height) : MinimumTextHeight());
+  font.lfWidth = 0;
+  font_ = CreateFontIndirectW(&font);
+  if (font_) SendMessageW(list_view_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
 
 // Square icons of 13.3% of the smaller screen side, from bitmaps 150-153.

@@ -58,12 +58,14 @@ class CDetectionView {
 
  private:
   void AddColumns(int width);
+  void SetRowFont();
   void LoadIcons(HMODULE resources, int width, int height);
   void FillDisplayInfo(NMLVDISPINFOW* info);
   int IconOf(uint32_t row) const;
 
   HWND list_view_ = nullptr;
   HIMAGELIST icons_ = nullptr;
+  HFONT font_ = nullptr;
   DetectionActionsHost* host_ = nullptr;
   DetectionList* list_ = nullptr;
   DetectionRows* rows_ = nullptr;

@@ -211,7 +211,10 @@ class MainScreenTest : public ::testing::Test {
     ASSERT_EQ(IdleStatusRows(rows), 3);
     ExpectTextShown(c, rows[0].label, kDark, "client id label");
     ExpectTextShown(c, rows[1].value, kRed, "version in red");
-    ExpectTextShown(c, rows[2].value, kDark, "protection value");
+    if (g_shell.protection)
+      ExpectTextShown(c, rows[2].value, kDark, "protection value");
+    else
+      ExpectTextShown(c, rows[2].value, kRed, "protection off in red");
   }
 
   std::unique_ptr<RunningShell> shell_;
@@ -241,6 +244,17 @@ TEST_F(MainScreenTest, PortraitScreenShowsBannerStatusAndButtons) {
   const Capture c = CaptureScreen();
   SaveCapture(c, L"main_screen_portrait.bmp");
   ExpectDrawn(c);
+}
+
+TEST_F(MainScreenTest, ProtectionSwitchedOffShowsStopInRedAndOnAgainInBlack) {
+  const bool was_on = g_shell.protection;
+  for (int turn = 0; turn < 2; ++turn) {
+    SendMessageW(shell_->window(), WM_COMMAND, MAKEWPARAM(IDM_TRAY_PROTECTION, 0), 0);
+    PumpMessages(100);
+    RedrawNow();
+    ASSERT_NE(g_shell.protection, turn == 0 ? was_on : !was_on) << "the command switches it";
+    ExpectDrawn(CaptureScreen());
+  }
 }
 
 TEST_F(MainScreenTest, RotationMovesTheButtonsToTheRightColumnAndRedrawsInLandscape) {

@@ -17,6 +17,7 @@
 #include "app/shell/shutdown.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "resources/halvex_rc_ids.h"
+#include "shared/info_files/info_files.h"
 #include "shared/text/utf.h"
 #include "testsupport/test_support.h"
 
@@ -156,6 +157,31 @@ TEST_F(MainWindowTest, DisableAndEnableCommandsCoverButtonMenuAndLeftKey) {
   EXPECT_TRUE(IsWindowEnabled(scan));
   for (UINT id : items) EXPECT_FALSE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
   EXPECT_TRUE(SendMessageW(g_shell.menuBar, TB_ISBUTTONENABLED, IDM_SCAN, 0));
+}
+
+// The main screen's versions and client id are those of "Update.ini" and
+// "Public.ini", read at start and again when Communication's result comes.
+TEST_F(MainWindowTest, VersionTextsComeFromTheInformationFiles) {
+  halvex::UpdateInfo update;
+  update.target_definition_version = u"2008013101";
+  update.local_module_version = u"2500300000";
+  halvex::PublicInfo identity;
+  identity.client_id = u"HX-1234";
+  ASSERT_TRUE(halvex::WriteProgramInfoFile(update));
+  ASSERT_TRUE(halvex::WriteProgramInfoFile(identity));
+  Start(ConfigImage{});
+  EXPECT_EQ(std::wstring(g_shell.version), L"2008013101");
+  EXPECT_EQ(std::wstring(g_shell.programVersion), L"2.5.00.30");
+  EXPECT_EQ(std::wstring(g_shell.clientId), L"HX-1234");
+  update.target_definition_version = u"2008020101";
+  ASSERT_TRUE(halvex::WriteProgramInfoFile(update));
+  Send(WM_USER + 5, 1, 0);
+  EXPECT_EQ(std::wstring(g_shell.version), L"2008020101") << "read again after the update";
+  DeleteProgramFile(L"HalvexConfig\\Update.ini");
+  DeleteProgramFile(L"HalvexConfig\\Public.ini");
+  Send(WM_USER + 4, 0, 0);
+  EXPECT_EQ(std::wstring(g_shell.version), L"2007121201") << "without the file, its default";
+  EXPECT_EQ(std::wstring(g_shell.clientId), L"0");
 }
 
 // How many stand-in Communication processes run (they wait until ended).

@@ -18,6 +18,7 @@
 #include "resources/halvex_rc_ids.h"
 #include "shared/text/utf.h"
 #include "shared/virusdb/shared_store_lock.h"
+#include "testsupport/screen_capture.h"
 #include "testsupport/test_support.h"
 
 namespace shelltest {
@@ -188,12 +189,43 @@ TEST_F(ScanCommandsTest, CleanFolderShowsTheSummaryUntilItIsClosed) {
 
 // The pause takes hold in the first matcher call, and a stop ends the job
 // after that item.
+// In landscape the status box is short; while a job runs it holds the
+// current item whole, and no text crosses its bottom line.
+TEST_F(ScanCommandsTest, TheCurrentItemStaysInsideTheStatusBoxInLandscape) {
+  auto hold = StartHeldScan(L"\\HxLandscapeItem", 3);
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_TRUE(SetScreen(h, w));
+  PumpMessages(200);
+  RedrawWindow(g_shell.mainScreen, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpMessages(100);
+  ProgressTexts progress;
+  ASSERT_TRUE(CurrentProgressTexts(&progress));
+  RECT item = {};
+  for (const DrawnText& drawn : MainScreenDrawnTexts())
+    if (drawn.text == progress.item) item = drawn.rect;
+  MapWindowPoints(g_shell.mainScreen, nullptr, reinterpret_cast<POINT*>(&item), 2);
+  const testsupport::ScreenCapture capture = testsupport::CaptureScreen();
+  const RECT left_strip = {0, 0, capture.width / 10, capture.height};
+  const RECT frame = capture.Bounds(left_strip, [](uint32_t p) { return p == 0x00466EAAu; });
+  const bool turned_back = SetScreen(w, h);
+  hold.reset();
+  WaitForScanEnd();
+  EXPECT_FALSE(progress.item.empty());
+  ASSERT_FALSE(IsRectEmpty(&item)) << "the current item was drawn";
+  ASSERT_FALSE(IsRectEmpty(&frame)) << "the status box's frame is on the screen";
+  EXPECT_LT(item.bottom, frame.bottom) << "the item ends above the box's bottom line";
+  EXPECT_TRUE(turned_back);
+}
+
 TEST_F(ScanCommandsTest, PauseResumeAndStopThroughTheCommands) {
   auto first_call = StartHeldScan(L"\\HxMany", 30);
   Command(IDC_PAUSE_BUTTON);
   EXPECT_TRUE(MenuBarHas(IDM_RESUME)) << "menu bar 116 while paused";
   EXPECT_TRUE(Visible(IDC_RESUME_BUTTON));
   EXPECT_FALSE(Visible(IDC_PAUSE_BUTTON));
+  ProgressTexts texts;
+  ASSERT_TRUE(CurrentProgressTexts(&texts));
+  EXPECT_EQ(texts.title, std::wstring(ResString(IDS_SCAN_PAUSED_TITLE))) << "the status box says it is paused";
   first_call.reset();
   for (int i = 0; i < 500 && !SharedStoreLock().scan_parked(); ++i) Sleep(10);
   ASSERT_TRUE(SharedStoreLock().scan_parked());
@@ -204,6 +236,8 @@ TEST_F(ScanCommandsTest, PauseResumeAndStopThroughTheCommands) {
   EXPECT_TRUE(MenuBarHas(IDM_PAUSE)) << "menu bar 115 again";
   EXPECT_TRUE(Visible(IDC_PAUSE_BUTTON));
   EXPECT_FALSE(Scan().job->paused());
+  ASSERT_TRUE(CurrentProgressTexts(&texts));
+  EXPECT_EQ(texts.title, std::wstring(ResString(40107)));
   Command(IDM_PAUSE, g_shell.mainWindow);
   Command(IDM_SCAN_STOP, g_shell.mainWindow);  // stops a paused job
   EXPECT_FALSE(Enabled(IDC_SCAN_BUTTON));
