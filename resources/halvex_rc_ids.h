@@ -48,6 +48,7 @@
 // The page the about, partners, thanks, licence and log views are made on;
 // each view creates its own controls on it.
 #define IDD_INFO_PAGE 108
+#define IDD_CHOOSER 129
 
 /* Menus and menu bars */
 #define IDM_MAIN_MENU_BAR 103
@@ -56,6 +57,7 @@
 #define IDM_SCANNING_MENU_BAR 115
 #define IDM_PAUSED_MENU_BAR 116
 #define IDM_TRAY 118
+#define IDM_CHOOSER_MENU_BAR 130
 #define IDM_RECOMMEND_MENU_BAR 140
 
 /* Bitmaps */
@@ -78,6 +80,7 @@
 #define IDB_ROW_CHECKED 151
 #define IDB_ROW_DELETED 152
 #define IDB_ROW_REPAIRED 153
+#define IDB_TREE_IMAGES 154 /* the chooser's five tree images in a row, green transparent */
 #define IDB_BANNER_PORTRAIT 155
 #define IDB_BANNER_LANDSCAPE 156
 
@@ -117,6 +120,8 @@
 #define IDM_HELP 40091
 #define IDM_REPAIR_CHECKED 40092
 #define IDM_TOGGLE_UNCHECK 40100
+#define IDM_CHOOSER_BACK 40134
+#define IDM_CHOOSER_CONFIRM 40135
 #define IDM_RECOMMEND 40136
 #define IDM_RECOMMEND_BACK 40145
 #define IDM_SEND_RECOMMENDATIONS 40147

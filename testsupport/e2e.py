@@ -39,10 +39,10 @@ def native_stage():
 
 
 class DeviceFixture:
-    def __init__(self):
+    def __init__(self, vga=False):
         self.base = Path(tempfile.mkdtemp(prefix="halvex-e2e-"))
         self.dir = self.base / "device"
-        dev.create(self.dir)
+        dev.create(self.dir, vga=vga)
         dev.install(self.dir, build_win())
         if native_stage().is_dir():
             shutil.copytree(native_stage(), self.dir / "root", dirs_exist_ok=True)

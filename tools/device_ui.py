@@ -10,6 +10,14 @@
   device key DIR KEY...               press keys (up, down, left, right, return,
                                       space or a virtual-key number) in HalvexPPC's
                                       focused window, in order
+  device tree DIR                     print the folder chooser's shown items: depth,
+                                      image, flags (e expanded, s selected, + can
+                                      expand), the text's rectangle on the screen
+                                      (left,top,right,bottom or -) and the text,
+                                      tab-separated
+  device tree-open DIR PATH           open each folder of PATH ("\\Storage Card\\Photos")
+                                      in the chooser as the arrow keys do and select
+                                      its last item
 
 Each waits up to --timeout milliseconds (default 10,000) for its window and
 exits 1 when it does not show. They run \\Windows\\hxctl.exe in the device.
@@ -67,6 +75,26 @@ def key(device, *keys, cls=MAIN_CLASS, title=MAIN_TITLE):
     return hxctl(device, "key", cls, title, *keys)[0] == 0
 
 
+def tree(device, cls=MAIN_CLASS, title=MAIN_TITLE):
+    """The chooser tree's shown items as (depth, image, flags, rect, text),
+    rect the text's (left, top, right, bottom) on the screen or None; None
+    when no tree shows."""
+    code, out = hxctl(device, "tree", cls, title)
+    if code != 0:
+        return None
+    items = []
+    for line in out.splitlines():
+        parts = line.rstrip("\r").split("\t", 4)
+        if len(parts) == 5:
+            rect = None if parts[3] == "-" else tuple(int(v) for v in parts[3].split(","))
+            items.append((int(parts[0]), int(parts[1]), "" if parts[2] == "-" else parts[2], rect, parts[4]))
+    return items
+
+
+def tree_open(device, path, cls=MAIN_CLASS, title=MAIN_TITLE):
+    return hxctl(device, "tree-open", cls, title, path)[0] == 0
+
+
 def register(subparsers):
     p = subparsers.add_parser("click", help="press a button of a message box")
     p.add_argument("dir")
@@ -115,3 +143,21 @@ def register(subparsers):
     p.add_argument("dir")
     p.add_argument("keys", nargs="+")
     p.set_defaults(func=lambda a: 0 if key(a.dir, *a.keys) else 1)
+
+    p = subparsers.add_parser("tree", help="print the folder chooser's shown items")
+    p.add_argument("dir")
+
+    def show_tree(a):
+        items = tree(a.dir)
+        if items is None:
+            return 1
+        for depth, image, flags, rect, text in items:
+            where = ",".join(str(v) for v in rect) if rect else "-"
+            print(f"{depth}\t{image}\t{flags or '-'}\t{where}\t{text}")
+        return 0
+    p.set_defaults(func=show_tree)
+
+    p = subparsers.add_parser("tree-open", help="open a path in the folder chooser and select it")
+    p.add_argument("dir")
+    p.add_argument("path")
+    p.set_defaults(func=lambda a: 0 if tree_open(a.dir, a.path) else 1)

@@ -1,6 +1,7 @@
 #include "app/shell/command_table.h"
 
 #include "app/messaging/recommend/recommend_view.h"
+#include "app/shell/chooser/ScanDirSettingsWindows.h"
 #include "app/shell/detection_commands.h"
 #include "app/shell/scan_commands.h"
 #include "app/shell/shell_commands.h"
@@ -37,6 +38,9 @@ const CommandEntry kCommandTable[] = {
     {IDM_TRAY_PROTECTION, OnProtectionCommand},
     {IDM_TRAY_OPEN, OnTrayOpenCommand},
     {IDM_TRAY_EXIT, OnTrayExitCommand},
+    {IDM_SCAN_FOLDER, OnScanFolderCommand},
+    {IDM_CHOOSER_BACK, OnChooserBackCommand},
+    {IDM_CHOOSER_CONFIRM, OnChooserConfirmCommand},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "client/comm_state.h"
 #include "client/communication_main.h"
 #include "client/resources/viraderuvov_ids.h"
+#include "platform/programs/launch_record.h"
 #include "shared/program_folder/program_folder.h"
 #include "shared/service_settings/portable_file.h"
 #include "shared/service_settings/service_settings.h"
@@ -536,6 +537,42 @@ TEST(FeedbackViewTest, AFailedSendingKeepsTheViewForAnotherTry) {
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0].message, static_cast<UINT>(WM_USER + 8));
   EXPECT_EQ(results[1].message, static_cast<UINT>(WM_USER + 7));
+}
+
+// ---- help ------------------------------------------------------------------------------
+
+// The help key opens the help viewer at the view's own anchor.
+TEST(ViewHelpTest, TheHelpKeyOpensTheViewsAnchor) {
+  struct Case {
+    const wchar_t* command_line;
+    const wchar_t* title;
+    int control;
+    const char16_t* argument;
+  } cases[] = {
+      {L"DBUpdate", kUpdateTitle, IDC_START, u"file:hxwm.htm#Update"},
+      {L"FeedBack", kFeedbackTitle, IDC_MESSAGE, u"file:hxwm.htm#FeedBack"},
+  };
+  const std::u16string record = u"\\Windows\\Launches.db";
+  for (const Case& c : cases) {
+    std::vector<programs::Launch> before;
+    programs::ReadLaunches(record, &before);
+    FakeHalvex halvex;
+    bool recorded = false;
+    const bool ended = RunProgram(c.command_line, [&](HWND view) {
+      SendMessageW(view, WM_HELP, 0, 0);
+      for (int i = 0; i < 100 && !recorded; ++i) {
+        std::vector<programs::Launch> launches;
+        programs::ReadLaunches(record, &launches);
+        recorded = launches.size() > before.size() && launches.back().program == u"peghelp.exe" &&
+                   launches.back().argument == c.argument;
+        if (!recorded) Sleep(50);
+      }
+      PostMessageW(view, WM_COMMAND, IDCANCEL, 0);
+      AnswerBox(IDYES);
+    }, c.title, c.control);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(recorded) << halvex::Utf16ToUtf8(c.argument);
+  }
 }
 
 // ---- what the views show --------------------------------------------------------------

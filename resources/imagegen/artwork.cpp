@@ -1,6 +1,7 @@
 // Draws every bitmap and icon of the program: banners, picture buttons,
 // the background strip, the protection icons, the scan summary's pictures,
-// the detection rows' icons and the recommendation's contact images.
+// the detection rows' icons, the recommendation's contact images and the
+// folder chooser's tree images.
 //
 //   halvex-artwork OUT_DIR FONT.ttf
 #include <cmath>
@@ -240,6 +241,68 @@ bool ScanPictures(const std::string& out) {
          Picture(out + "row_repaired.bmp", kRowBack, RepairedIcon);
 }
 
+// ---- the folder chooser's tree images ------------------------------------------
+
+constexpr int kTreeImageWidth = 32;
+constexpr int kTreeImageHeight = 30;
+const Rgb kTreeMask{0, 255, 0};  // the transparent colour of the image list
+const Rgb kFolderYellow{236, 184, 58};
+const Rgb kFolderDark{176, 124, 22};
+
+void FolderBack(Canvas* c) {
+  c->Fill(Polygon({{2, 6}, {12, 6}, {15, 9}, {30, 9}, {30, 26}, {2, 26}}), kFolderDark);
+}
+
+void ClosedFolder(Canvas* c) {
+  FolderBack(c);
+  c->Fill(RoundRect(2, 11, 30, 26, 1.5), kFolderYellow);
+}
+
+void OpenFolder(Canvas* c) {
+  FolderBack(c);
+  c->Fill(Polygon({{8, 14}, {5, 14}, {5, 12}, {26, 12}, {26, 14}}), kWhite);
+  c->Fill(Polygon({{7, 14}, {31, 14}, {26, 26}, {2, 26}}), kFolderYellow);
+}
+
+// A window with a title bar: a program.
+void ProgramImage(Canvas* c) {
+  c->Fill(RoundRect(3, 5, 29, 25, 2), kNavy);
+  c->Fill(RoundRect(5, 10, 27, 23, 1), kWhite);
+  c->Fill(Circle(25, 7.5, 1.3), kRed);
+  c->Fill(Segment(8, 14, 13, 17, 1.1), kBlue);
+  c->Fill(Segment(8, 20, 13, 17, 1.1), kBlue);
+  c->Fill(Segment(15, 20, 21, 20, 1.1), kBlue);
+}
+
+// A memory card with its cut corner and contacts.
+void CardImage(Canvas* c) {
+  c->Fill(Polygon({{8, 2}, {22, 2}, {26, 6}, {26, 28}, {6, 28}, {6, 4}}), Rgb{40, 48, 60});
+  c->Fill(RoundRect(9, 14, 23, 25, 1), kBlue);
+  for (int i = 0; i < 4; ++i) c->Fill(RoundRect(9 + 3.5 * i, 4, 11 + 3.5 * i, 9, 0.4), Rgb{230, 190, 60});
+}
+
+void FileImage(Canvas* c) {
+  c->Fill(Polygon({{7, 2}, {19, 2}, {25, 8}, {25, 28}, {7, 28}}), Rgb{70, 96, 140});
+  c->Fill(Polygon({{9, 4}, {18, 4}, {23, 9}, {23, 26}, {9, 26}}), kWhite);
+  for (int i = 0; i < 4; ++i) c->Fill(Segment(11, 12 + 4 * i, 21, 12 + 4 * i, 0.8), Rgb{70, 96, 140});
+}
+
+// Five images in a row on the mask colour; a pixel less than half covered
+// is left clear, so no edge carries a tint of green.
+bool TreeImages(const std::string& path) {
+  const std::function<void(Canvas*)> draws[] = {OpenFolder, ClosedFolder, ProgramImage, CardImage, FileImage};
+  const int count = static_cast<int>(sizeof draws / sizeof draws[0]);
+  Canvas strip(count * kTreeImageWidth, kTreeImageHeight, kTreeMask);
+  for (int i = 0; i < count; ++i) {
+    Canvas image(kTreeImageWidth, kTreeImageHeight, kWhite);
+    draws[i](&image);
+    for (int y = 0; y < kTreeImageHeight; ++y)
+      for (int x = 0; x < kTreeImageWidth; ++x)
+        if (image.AlphaAt(x, y) >= 128) strip.Blend(i * kTreeImageWidth + x, y, image.At(x, y), 1.0);
+  }
+  return WriteBmp(strip, path);
+}
+
 // ---- the recommendation view's contact images -----------------------------------
 //
 // 28 x 40 (the list shows them at 0.7 of their height): a box, ticked or
@@ -302,7 +365,8 @@ int main(int argc, char** argv) {
             ButtonStrip(&text, back, out + "button_back.bmp") && ButtonStrip(&text, send, out + "button_send.bmp") &&
             DisabledButton(&text, send, out + "button_send_busy.bmp") &&
             ButtonStrip(&text, clear, out + "button_clear.bmp") &&
-            ContactPictures(out);
+            ContactPictures(out) &&
+            TreeImages(out + "tree_images.bmp");
   if (!ok) std::fprintf(stderr, "cannot write the artwork into %s\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -4,6 +4,8 @@ namespace {
 
 char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
+}  // namespace
+
 bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view lower_suffix) {
   if (text.size() < lower_suffix.size()) return false;
   const std::u16string_view tail = text.substr(text.size() - lower_suffix.size());
@@ -11,8 +13,6 @@ bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view lower_su
     if (Lower(tail[i]) != lower_suffix[i]) return false;
   return true;
 }
-
-}  // namespace
 
 bool HasExecutableSuffix(std::u16string_view path) {
   return EndsWithIgnoringCase(path, u"exe") || EndsWithIgnoringCase(path, u"dll");

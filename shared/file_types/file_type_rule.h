@@ -18,6 +18,9 @@ enum : uint32_t {
 // Bytes a caller reads from the start of a file for the cabinet test.
 constexpr size_t kCabinetMagicBytes = 4;
 
+// text ends in lower_suffix (given in lower case), ASCII case ignored.
+bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view lower_suffix);
+
 // The last three characters of path are "exe" or "dll", case ignored.
 bool HasExecutableSuffix(std::u16string_view path);
 
