@@ -31,6 +31,24 @@
 #define IDS_ITEM_CELL 40040      /* FormatMessage: %1 item text */
 #define IDS_SCAN_FINISHED 40112
 #define IDS_SCAN_FINISHED_CAPTION 40113
+/* The settings dialog: the start-up shortcut's name (it begins with a
+   backslash), page titles, labels and check box texts */
+#define IDS_SHORTCUT_NAME 15
+#define IDS_LABEL_CONNECTION 20
+#define IDS_LABEL_LOG_SIZE 40010
+#define IDS_LABEL_SCAN_SCHEDULE 40011
+#define IDS_LABEL_UPDATE_SCHEDULE 40012
+#define IDS_LABEL_REAL_TIME 40013
+#define IDS_LABEL_SCAN_FILE_TYPES 40014
+#define IDS_LABEL_HANDLING 40015
+#define IDS_LABEL_ARCHIVES 40017
+#define IDS_CHECK_PROTECTION 40018
+#define IDS_CHECK_POWER_ON 40019
+#define IDS_LABEL_MONITOR_FILE_TYPES 40020
+#define IDS_PAGE_SCAN 40095
+#define IDS_PAGE_PROTECTION 40096
+#define IDS_PAGE_SCHEDULE 40097
+#define IDS_PAGE_LOG 40098
 #define IDS_SCAN_PAUSED_TITLE 40160    /* the status box's title while a job is paused */
 /* The recommendation view (its cells use 40039 and 40040 as the detection
    list does: %1 row number and %2 name, %1 number; its warnings have the
@@ -48,10 +66,17 @@
 // The page the about, partners, thanks, licence and log views are made on;
 // each view creates its own controls on it.
 #define IDD_INFO_PAGE 108
+// The settings dialog and its four pages.
+#define IDD_SETTINGS 121
+#define IDD_SETTINGS_SCAN 122
+#define IDD_SETTINGS_PROTECTION 123
+#define IDD_SETTINGS_SCHEDULE 124
+#define IDD_SETTINGS_LOG 125
 #define IDD_CHOOSER 129
 
 /* Menus and menu bars */
 #define IDM_MAIN_MENU_BAR 103
+#define IDM_SETTINGS_MENU_BAR 107
 #define IDM_SUMMARY_MENU_BAR 111
 #define IDM_DETECTIONS_MENU_BAR 113
 #define IDM_SCANNING_MENU_BAR 115
@@ -91,6 +116,19 @@
 #define IDC_PAUSE_BUTTON 1020
 #define IDC_RESUME_BUTTON 1021
 
+/* Controls of the settings pages */
+#define IDC_PROTECTION_CHECK 1005
+#define IDC_POWER_ON_CHECK 1006
+#define IDC_SCAN_FILE_TYPES 1007
+#define IDC_SCAN_HANDLING 1009
+#define IDC_ARCHIVES 1010
+#define IDC_MONITOR_HANDLING 1011
+#define IDC_MONITOR_FILE_TYPES 1012
+#define IDC_SCAN_SCHEDULE 1013
+#define IDC_UPDATE_SCHEDULE 1015
+#define IDC_LOG_SIZE 1016
+#define IDC_CONNECTION 1030
+
 /* The detection list, a child of the main window */
 #define IDC_DETECTION_LIST 2000
 /* The recommendation view's list of contacts, a child of the view */
@@ -103,6 +141,8 @@
 #define IDM_SETTINGS 40011
 #define IDM_UPDATE 40012
 #define IDM_LOG 40013
+#define IDM_SETTINGS_CLOSE 40020
+#define IDM_SETTINGS_SAVE 40023
 #define IDM_EXIT 40006
 #define IDM_CLOSE_SUMMARY 40024
 #define IDM_DELETE_CHECKED 40042

@@ -121,8 +121,32 @@ def _append_user_registry(prefix, width, height):
         f"\n[Software\\\\Wine\\\\WineDbg] {stamp}\n"
         '"ShowCrashDialog"=dword:00000000\n'
     )
+    text += _menu_metrics(width, height, stamp)
     with open(prefix / "user.reg", "a", encoding="utf-8") as reg:
         reg.write(text)
+
+
+MENU_FONT_PX, MENU_ITEM_PX, BASE_SHORT_SIDE = 11, 19, 240
+
+
+def _menu_metrics(width, height, stamp):
+    """Popup and tray menus at the handset's density: a VGA handset (192
+    dpi) has menus twice the pixels of a QVGA one, the same physical size.
+    The desktop's menu font and item height, scaled like the programs'
+    own texts (the programs draw everything else themselves)."""
+    scale = min(width, height) / BASE_SHORT_SIDE
+    if scale <= 1:
+        return ""
+    import struct
+    face = "Tahoma".encode("utf-16-le").ljust(64, b"\0")
+    font = struct.pack("<5i8B", -round(MENU_FONT_PX * scale), 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 5, 0) + face
+    item_twips = -15 * round(MENU_ITEM_PX * scale)
+    return (
+        f"\n[Control Panel\\\\Desktop\\\\WindowMetrics] {stamp}\n"
+        f'"MenuFont"=hex:{",".join(f"{b:02x}" for b in font)}\n'
+        f'"MenuHeight"="{item_twips}"\n'
+        f'"MenuWidth"="{item_twips}"\n'
+    )
 
 
 # ---- plug-in modules: tools/device_*.py -------------------------------------

@@ -4,6 +4,7 @@
 #include "app/shell/chooser/ScanDirSettingsWindows.h"
 #include "app/shell/detection_commands.h"
 #include "app/shell/scan_commands.h"
+#include "app/shell/settings_dialog/settings_dialog.h"
 #include "app/shell/shell_commands.h"
 #include "app/shell/summary_view.h"
 #include "resources/halvex_rc_ids.h"
@@ -32,6 +33,10 @@ const CommandEntry kCommandTable[] = {
     {IDM_EXIT, OnExitCommand},
     {IDM_HELP, OnHelpCommand},
     {IDM_WAP_SITE, OnWebSiteCommand},
+    {IDC_SETTINGS_BUTTON, OnSettingsCommand},
+    {IDM_SETTINGS, OnSettingsCommand},
+    {IDM_SETTINGS_SAVE, OnSaveSettingsCommand},
+    {IDM_SETTINGS_CLOSE, OnCloseSettingsCommand},
     {IDM_RECOMMEND, OnRecommendCommand},
     {IDM_SEND_RECOMMENDATIONS, OnSendRecommendationsCommand},
     {IDM_RECOMMEND_BACK, OnRecommendBackCommand},

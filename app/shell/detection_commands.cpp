@@ -26,6 +26,28 @@ std::wstring TemporaryFolder() {
   return folder;
 }
 
+// When a job ends, the list takes the screen under a finger that may be on
+// its way to "Stop": the left key, which now ticks a row, waits a moment
+// before it takes a tap.
+constexpr UINT_PTR kLeftKeyGuardTimer = 0x4E10;
+constexpr UINT kLeftKeyGuardMs = 600;
+
+void EnableLeftSoftKey(bool enable) {
+  TBBUTTON left = {};
+  if (g_shell.menuBar && SendMessageW(g_shell.menuBar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&left)))
+    SendMessageW(g_shell.menuBar, TB_ENABLEBUTTON, left.idCommand, MAKELPARAM(enable ? TRUE : FALSE, 0));
+}
+
+void CALLBACK EndLeftKeyGuard(HWND window, UINT, UINT_PTR id, DWORD) {
+  KillTimer(window, id);
+  if (ViewOpen()) EnableLeftSoftKey(true);
+}
+
+void GuardLeftSoftKey() {
+  EnableLeftSoftKey(false);
+  if (!SetTimer(g_shell.mainWindow, kLeftKeyGuardTimer, kLeftKeyGuardMs, EndLeftKeyGuard)) EnableLeftSoftKey(true);
+}
+
 // The left soft key follows the focused row: a delete or repair unchecks
 // rows, and the key must not keep saying "Uncheck" then.
 void RefreshSoftKeyLabel() {
@@ -51,6 +73,7 @@ bool ShowDetectionView(uint32_t count) {
   ReplaceCurrentMenuBar(g_shell.mainWindow, IDM_DETECTIONS_MENU_BAR);
   session.view.Show(count);
   session.actionsHost.SetSoftKeyLabel(session.view.SoftKeyLabelForFocusedRow());
+  GuardLeftSoftKey();
   CoverMainScreen();
   SetFocus(session.view.window());
   return true;

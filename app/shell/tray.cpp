@@ -51,6 +51,15 @@ void OnTrayCallback(WPARAM wparam, LPARAM lparam) {
   TrackPopupMenuEx(g_shell.trayPopup, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, x, y, g_shell.mainWindow, nullptr);
 }
 
+void ShowProtectionState() {
+  if (g_shell.trayPopup)
+    CheckMenuItem(g_shell.trayPopup, IDM_TRAY_PROTECTION,
+                  MF_BYCOMMAND | (g_shell.protection ? MF_CHECKED : MF_UNCHECKED));
+  g_shell.trayIcon.hIcon = CurrentIcon();
+  InvalidateProtectionStatus();
+  if (g_shell.trayIconAdded) Shell_NotifyIconW(NIM_MODIFY, &g_shell.trayIcon);
+}
+
 void ToggleProtection() {
   WriteLogOperation(kLogChangeSettings);
   if (g_shell.protection)
@@ -58,11 +67,6 @@ void ToggleProtection() {
   else
     MonitorOn();
   g_shell.protection = !g_shell.protection;
-  if (g_shell.trayPopup)
-    CheckMenuItem(g_shell.trayPopup, IDM_TRAY_PROTECTION,
-                  MF_BYCOMMAND | (g_shell.protection ? MF_CHECKED : MF_UNCHECKED));
-  g_shell.trayIcon.hIcon = CurrentIcon();
-  InvalidateProtectionStatus();
-  if (g_shell.trayIconAdded) Shell_NotifyIconW(NIM_MODIFY, &g_shell.trayIcon);
+  ShowProtectionState();
   StoreProtectionSwitch(AsU16(g_shell.settingsPath), &g_settings, g_shell.protection);
 }

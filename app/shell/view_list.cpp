@@ -3,6 +3,7 @@
 #include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/chooser/ScanDirSettingsWindows.h"
 #include "app/shell/detection_commands.h"
+#include "app/shell/settings_dialog/settings_dialog.h"
 #include "app/shell/summary_view.h"
 #include "app/shell/view_registry.h"
 
@@ -12,6 +13,7 @@ const std::vector<SecondaryView*>& SecondaryViews() {
       &TheSummaryView(),
       &TheRecommendView(),
       &TheDetectionListView(),
+      &TheSettingsDialog(),
   };
   return views;
 }

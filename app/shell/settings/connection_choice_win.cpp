@@ -14,7 +14,14 @@ std::mutex g_choice_lock;
 bool g_has_choice = false;
 ConnectionEntry g_choice;
 
-std::vector<ConnectionEntry> EnumerateAll() {
+DWORD WINAPI ConnectionChoiceThread(LPVOID) {
+  ChooseConnectionAtStartup();
+  return 0;
+}
+
+}  // namespace
+
+std::vector<ConnectionEntry> EnumerateConnections() {
   std::vector<ConnectionEntry> list;
   uint32_t count = 0;
   if (!EnumConnections(nullptr, &count) || count == 0) return list;
@@ -23,13 +30,6 @@ std::vector<ConnectionEntry> EnumerateAll() {
   list.resize(count);
   return list;
 }
-
-DWORD WINAPI ConnectionChoiceThread(LPVOID) {
-  ChooseConnectionAtStartup();
-  return 0;
-}
-
-}  // namespace
 
 bool GetCurrentConnectionChoice(ConnectionEntry* entry) {
   std::lock_guard<std::mutex> hold(g_choice_lock);
@@ -49,7 +49,7 @@ bool StoreConnectionChoice(const ConnectionEntry& selected) {
 }
 
 void ChooseConnectionAtStartup() {
-  const std::vector<ConnectionEntry> list = EnumerateAll();
+  const std::vector<ConnectionEntry> list = EnumerateConnections();
   if (list.empty()) return;  // "HXConfig.dat" stays as it is
   ConnectionEntry stored;
   if (ReadConnectionChoice(&stored) &&

@@ -128,6 +128,8 @@ bool WriteConnectionFile(const char16_t* path, const ConnectionEntry& entry);
 #ifdef _WIN32
 #include <windows.h>
 
+#include <vector>
+
 // Full paths of "Config.dat" and "HXConfig.dat" in the program folder
 // (path must hold MAX_PATH units). False when the program folder is unknown.
 bool GetSettingsPath(wchar_t* path);
@@ -136,6 +138,10 @@ bool GetConnectionChoicePath(wchar_t* path);
 // "HXConfig.dat" in the program folder.
 bool ReadConnectionChoice(ConnectionEntry* entry);
 bool WriteConnectionChoice(const ConnectionEntry& entry);
+
+// The handset's connections (count first, then that many entries); empty
+// when there are none or they cannot be read.
+std::vector<ConnectionEntry> EnumerateConnections();
 
 // The current connection choice kept in memory for the settings page; safe
 // to call from any thread. GetCurrentConnectionChoice is false while there

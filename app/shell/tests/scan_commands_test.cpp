@@ -315,6 +315,24 @@ TEST_F(ScanCommandsTest, AutoDeleteRemovesEveryDetectionAtTheEnd) {
   EXPECT_EQ(LogRecordsOfLastScan(107).size(), 3u);
 }
 
+// The list appears when the job ends, under a finger that may be about to
+// tap "Stop": its left key ("Check") takes taps only a moment later.
+TEST_F(ScanCommandsTest, TheListsLeftKeyWaitsAMomentAfterTheJobEnds) {
+  CreateDirectoryW(L"\\HxGuard", nullptr);
+  Plant(L"\\HxGuard\\bad.exe", Noise(2500, 62), u"Guard.Virus");
+  StartShell(ConfigImage{});
+  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxGuard");
+  Command(IDM_SCAN, g_shell.mainWindow);
+  WaitForScanEnd();
+  ASSERT_NE(Scan().view.window(), nullptr);
+  TBBUTTON left = {};
+  ASSERT_TRUE(SendMessageW(g_shell.menuBar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&left)));
+  EXPECT_EQ(left.idCommand, IDM_TOGGLE_CHECK);
+  EXPECT_FALSE(SendMessageW(g_shell.menuBar, TB_ISBUTTONENABLED, left.idCommand, 0)) << "right after the end";
+  PumpMessages(1000);
+  EXPECT_TRUE(SendMessageW(g_shell.menuBar, TB_ISBUTTONENABLED, left.idCommand, 0)) << "a moment later";
+}
+
 // Turning the handset with the detection list open: the list and the
 // soft-key bar take the new screen without anything sending WM_SIZE.
 TEST_F(ScanCommandsTest, TheDetectionListFollowsATurnOfTheScreen) {
