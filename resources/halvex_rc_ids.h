@@ -31,6 +31,13 @@
 #define IDS_ITEM_CELL 40040      /* FormatMessage: %1 item text */
 #define IDS_SCAN_FINISHED 40112
 #define IDS_SCAN_FINISHED_CAPTION 40113
+/* The information views: the about view's version lines (wsprintf: the
+   program version) and bodies, upright and turned; the licence text. */
+#define IDS_ABOUT_VERSION_PORTRAIT 40021
+#define IDS_ABOUT_BODY_PORTRAIT 40023
+#define IDS_ABOUT_VERSION_LANDSCAPE 40024
+#define IDS_ABOUT_BODY_LANDSCAPE 40025
+#define IDS_LICENCE_TEXT 41700
 /* The settings dialog: the start-up shortcut's name (it begins with a
    backslash), page titles, labels and check box texts */
 #define IDS_SHORTCUT_NAME 15
@@ -81,6 +88,7 @@
 #define IDM_DETECTIONS_MENU_BAR 113
 #define IDM_SCANNING_MENU_BAR 115
 #define IDM_PAUSED_MENU_BAR 116
+#define IDM_INFO_MENU_BAR 117
 #define IDM_TRAY 118
 #define IDM_CHOOSER_MENU_BAR 130
 #define IDM_RECOMMEND_MENU_BAR 140
@@ -116,6 +124,8 @@
 #define IDC_PAUSE_BUTTON 1020
 #define IDC_RESUME_BUTTON 1021
 
+/* The text box of the partners, thanks and licence views */
+#define IDC_INFO_TEXT 1001
 /* Controls of the settings pages */
 #define IDC_PROTECTION_CHECK 1005
 #define IDC_POWER_ON_CHECK 1006
@@ -147,6 +157,7 @@
 #define IDM_CLOSE_SUMMARY 40024
 #define IDM_DELETE_CHECKED 40042
 #define IDM_CLOSE_DETECTIONS 40045
+#define IDM_CLOSE_INFO 40072
 #define IDM_TOGGLE_CHECK 40048
 #define IDM_CHECK_ALL 40049
 #define IDM_REFRESH_SOFT_KEY 40051

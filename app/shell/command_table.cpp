@@ -3,6 +3,7 @@
 #include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/chooser/ScanDirSettingsWindows.h"
 #include "app/shell/detection_commands.h"
+#include "app/shell/info_views/info_view.h"
 #include "app/shell/scan_commands.h"
 #include "app/shell/settings_dialog/settings_dialog.h"
 #include "app/shell/shell_commands.h"
@@ -33,6 +34,11 @@ const CommandEntry kCommandTable[] = {
     {IDM_EXIT, OnExitCommand},
     {IDM_HELP, OnHelpCommand},
     {IDM_WAP_SITE, OnWebSiteCommand},
+    {IDM_ABOUT, OnAboutCommand},
+    {IDM_PARTNERS, OnPartnersCommand},
+    {IDM_THANKS, OnThanksCommand},
+    {IDM_LICENCE, OnLicenceCommand},
+    {IDM_CLOSE_INFO, OnCloseInfoCommand},
     {IDC_SETTINGS_BUTTON, OnSettingsCommand},
     {IDM_SETTINGS, OnSettingsCommand},
     {IDM_SETTINGS_SAVE, OnSaveSettingsCommand},

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/help/help_anchors.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/scan_session.h"
 #include "app/shell/shell_state.h"
@@ -59,6 +60,7 @@ void RefreshSoftKeyLabel() {
 HWND CDetectionListView::window() const { return Scan().view.window(); }
 void CDetectionListView::Close() { CloseDetections(); }
 void CDetectionListView::Discard() { Scan().view.Destroy(); }
+const char16_t* CDetectionListView::HelpAnchor() const { return help::kScanVirus; }
 
 CDetectionListView& TheDetectionListView() {
   static CDetectionListView view;

@@ -17,6 +17,7 @@ class CDetectionListView : public SecondaryView {
   void Close() override;
   void Discard() override;
   HWND FocusTarget() const override { return window(); }
+  const char16_t* HelpAnchor() const override;
 };
 CDetectionListView& TheDetectionListView();
 

@@ -14,6 +14,7 @@
 #include "app/shell/scan_completion.h"
 #include "app/shell/scan_session.h"
 #include "app/shell/settings/settings_store.h"
+#include "app/shell/shell_commands.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/views.h"
 #include "app/shell/shutdown.h"
@@ -140,6 +141,11 @@ LRESULT OnActivate(HWND window, WPARAM wparam, LPARAM lparam) {
   return 0;
 }
 
+LRESULT OnHelpKey(HWND, WPARAM, LPARAM) {
+  StartContextHelp();
+  return TRUE;
+}
+
 LRESULT OnQuitRequest(HWND, WPARAM, LPARAM) {
   DeleteMainScreenArt();
   RunShutdownSequence();
@@ -173,6 +179,7 @@ const WindowHandler kMainWindowHandlers[] = {
     {WM_ACTIVATE, OnActivate},
     {WM_QUIT_REQUEST, OnQuitRequest},
     {WM_COPYDATA, OnIncomingSms},
+    {WM_HELP, OnHelpKey},
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "app/shell/shell_commands.h"
 
 #include <cwchar>
+#include <string>
 
+#include "app/help/help_anchors.h"
 #include "app/log/write_log.h"
 #include "app/shell/communication.h"
 #include "app/shell/main_screen.h"
@@ -11,6 +13,7 @@
 #include "app/shell/shell_state.h"
 #include "app/shell/shutdown.h"
 #include "app/shell/tray.h"
+#include "app/shell/view_registry.h"
 #include "platform/aygshell/message_box.h"
 #include "resources/halvex_rc_ids.h"
 #include "shared/text/utf.h"
@@ -19,7 +22,6 @@
 namespace {
 
 constexpr wchar_t kHelpProgram[] = L"peghelp.exe";
-constexpr wchar_t kHelpFile[] = L"file:hxwm.htm";
 constexpr wchar_t kBrowserProgram[] = L"iexplore.exe";
 constexpr wchar_t kWapSite[] = L"http://wap.halvex.com/english";
 
@@ -68,7 +70,22 @@ void OnExitCommand(HWND window, UINT, LPARAM, UINT) {
   WriteLogOperation(kLogExitProgram);
 }
 
-void OnHelpCommand(HWND, UINT, LPARAM, UINT) { StartPlatformProgram(kHelpProgram, kHelpFile); }
+void OnHelpCommand(HWND, UINT, LPARAM, UINT) { StartPlatformProgram(kHelpProgram, AsWide(help::kHelpFile)); }
+
+// The help viewer shows one window: the second start moves it to the
+// anchor. A view counts while it is shown (the folder chooser stays made,
+// hidden, once closed).
+void StartContextHelp() {
+  StartPlatformProgram(kHelpProgram, AsWide(help::kHelpFile));
+  for (SecondaryView* view : SecondaryViews()) {
+    HWND window = view->window();
+    const char16_t* anchor = view->HelpAnchor();
+    if (!window || !anchor || !(GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE)) continue;
+    const std::u16string line = std::u16string(help::kHelpFile) + u"#" + anchor;
+    StartPlatformProgram(kHelpProgram, AsWide(line.c_str()));
+    return;
+  }
+}
 
 void OnWebSiteCommand(HWND, UINT, LPARAM, UINT) { StartPlatformProgram(kBrowserProgram, kWapSite); }
 

@@ -17,6 +17,10 @@ void OnTrayExitCommand(HWND window, UINT id, LPARAM lparam, UINT code);
 // line; nothing is reported when it cannot start.
 void StartPlatformProgram(const wchar_t* program, const wchar_t* command_line);
 
+// The help key (WM_HELP of the main window): the help file, then, while a
+// view with a help anchor is shown, the help file at that anchor.
+void StartContextHelp();
+
 // True when the definitions-due time of the settings file lies before the
 // local time.
 bool DefinitionsOutOfDate();

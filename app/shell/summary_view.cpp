@@ -1,5 +1,6 @@
 #include "app/shell/summary_view.h"
 
+#include "app/help/help_anchors.h"
 #include "app/shell/command_router.h"
 #include "app/shell/drawing.h"
 #include "app/shell/menu_bar.h"
@@ -14,13 +15,7 @@
 namespace {
 
 void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y, int width, int height) {
-  BITMAP info = {};
-  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return;
-  MemoryDc from(dc);
-  Selected picture(from.get(), bitmap);
-  SetStretchBltMode(dc, HALFTONE);
-  SetBrushOrgEx(dc, 0, 0, nullptr);
-  StretchBlt(dc, x, y, width, height, from.get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  DrawStretched(dc, bitmap, x, y, width, height, HALFTONE);
 }
 
 void DrawText(HDC dc, const wchar_t* text, int left, int top, int right, int bottom, UINT format) {
@@ -34,6 +29,8 @@ CSummaryView& TheSummaryView() {
   static CSummaryView view;
   return view;
 }
+
+const char16_t* CSummaryView::HelpAnchor() const { return help::kScanVirus; }
 
 void CSummaryView::FreeArt() {
   HBITMAP* bitmaps[] = {&portrait_banner_, &landscape_banner_, &pictures_[0], &pictures_[1], &pictures_[2]};

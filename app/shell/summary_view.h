@@ -19,6 +19,7 @@ class CSummaryView : public SecondaryView {
   void Close() override;
   // Destroys the view and its pictures only.
   void Discard() override;
+  const char16_t* HelpAnchor() const override;
   // The counts the open view shows; null while it is closed.
   const ScanSummary* counts() const { return window_ ? &counts_ : nullptr; }
 

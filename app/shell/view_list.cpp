@@ -3,6 +3,7 @@
 #include "app/messaging/recommend/recommend_view.h"
 #include "app/shell/chooser/ScanDirSettingsWindows.h"
 #include "app/shell/detection_commands.h"
+#include "app/shell/info_views/info_view.h"
 #include "app/shell/settings_dialog/settings_dialog.h"
 #include "app/shell/summary_view.h"
 #include "app/shell/view_registry.h"
@@ -11,6 +12,7 @@ const std::vector<SecondaryView*>& SecondaryViews() {
   static const std::vector<SecondaryView*> views = {
       &TheScanDirView(),  // only while it is shown: it hides, it is not destroyed
       &TheSummaryView(),
+      &TheInfoView(),
       &TheRecommendView(),
       &TheDetectionListView(),
       &TheSettingsDialog(),

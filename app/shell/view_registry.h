@@ -21,6 +21,9 @@ class SecondaryView {
   // Where the keyboard focus goes while the view is open (message 0x40F),
   // or null when the view takes no part in the focus rule.
   virtual HWND FocusTarget() const { return nullptr; }
+  // The anchor of the help file that the help key opens while the view is
+  // open (u"About" opens "file:hxwm.htm#About"), or null for none.
+  virtual const char16_t* HelpAnchor() const { return nullptr; }
   // A control of the view that the layout moves with it over the screen
   // above the menu bar, or null.
   virtual HWND LaidOutControl() const { return nullptr; }

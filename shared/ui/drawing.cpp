@@ -30,6 +30,16 @@ HBITMAP StretchBitmap(HBITMAP source, int width, int height) {
   return result.Release();
 }
 
+void DrawStretched(HDC dc, HBITMAP bitmap, int x, int y, int width, int height, int stretch_mode) {
+  BITMAP info = {};
+  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return;
+  MemoryDc from(dc);
+  Selected picture(from.get(), bitmap);
+  SetStretchBltMode(dc, stretch_mode);
+  SetBrushOrgEx(dc, 0, 0, nullptr);
+  StretchBlt(dc, x, y, width, height, from.get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+}
+
 ScreenSize GetScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 void TileStrip(HDC dc, HBITMAP strip) {

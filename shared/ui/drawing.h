@@ -9,6 +9,10 @@
 // on failure.
 HBITMAP StretchBitmap(HBITMAP source, int width, int height);
 
+// Draws bitmap stretched over (x, y, width, height) of dc with the stretch
+// mode given (HALFTONE, COLORONCOLOR); nothing without a bitmap.
+void DrawStretched(HDC dc, HBITMAP bitmap, int x, int y, int width, int height, int stretch_mode);
+
 // The screen size (SM_CXSCREEN, SM_CYSCREEN).
 struct ScreenSize {
   int w;

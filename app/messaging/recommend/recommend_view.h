@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/help/help_anchors.h"
 #include "app/messaging/recommend/contact_entry.h"
 #include "app/shell/view_registry.h"
 
@@ -31,6 +32,7 @@ class CRecommendView : public SecondaryView {
   void Discard() override;
   HWND FocusTarget() const override { return list_; }
   HWND LaidOutControl() const override { return list_; }
+  const char16_t* HelpAnchor() const override { return help::kRecommend; }
 
   // Command 40147: warns when no contact is ticked, else sends on the
   // sender thread.

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "app/help/help_anchors.h"
 #include "app/shell/chooser/dir_win.h"
 #include "app/shell/chooser/folder_tree.h"
 #include "app/shell/chooser/treeview_win.h"
@@ -28,6 +29,7 @@ class CScanDirView : public SecondaryView {
   // The shutdown: destroys the tree, the chooser and the tree's images.
   void Discard() override;
   HWND FocusTarget() const override { return tree_.window(); }
+  const char16_t* HelpAnchor() const override { return help::kScanVirus; }
   // Command 40135: the selected path becomes the scan target (when the
   // chooser exists), then as Close.
   void Confirm();

@@ -12,88 +12,12 @@
 #include "app/shell/menu_bar.h"
 #include "app/shell/service_commands.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/tests/screen_check.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "resources/halvex_rc_ids.h"
 
 namespace shelltest {
 namespace {
-
-// The screen's pixels, top-down, 32 bits each.
-struct Capture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  int R(int x, int y) const { return (pixels[y * width + x] >> 16) & 0xFF; }
-  int G(int x, int y) const { return (pixels[y * width + x] >> 8) & 0xFF; }
-  int B(int x, int y) const { return pixels[y * width + x] & 0xFF; }
-  // Pixels in the rectangle matching a test.
-  template <typename Test>
-  int Count(int x0, int y0, int x1, int y1, Test test) const {
-    int n = 0;
-    for (int y = y0; y < y1 && y < height; ++y)
-      for (int x = x0; x < x1 && x < width; ++x)
-        if (test(R(x, y), G(x, y), B(x, y))) ++n;
-    return n;
-  }
-};
-
-Capture CaptureScreen() {
-  Capture c;
-  c.width = GetSystemMetrics(SM_CXSCREEN);
-  c.height = GetSystemMetrics(SM_CYSCREEN);
-  c.pixels.assign(static_cast<size_t>(c.width) * c.height, 0);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = c.width;
-  info.bmiHeader.biHeight = -c.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, c.width, c.height, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  memcpy(c.pixels.data(), bits, c.pixels.size() * 4);
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return c;
-}
-
-// Keeps a copy of the capture beside the test program for a person to look at.
-void SaveCapture(const Capture& c, const wchar_t* name) {
-  FILE* file = _wfopen(ProgramFile(name).c_str(), L"wb");
-  if (!file) return;
-  const uint32_t image = static_cast<uint32_t>(c.pixels.size() * 4);
-  uint8_t header[54] = {'B', 'M'};
-  auto put32 = [&header](int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  put32(2, 54 + image);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(c.width));
-  put32(22, static_cast<uint32_t>(-c.height));
-  header[26] = 1;
-  header[28] = 32;
-  put32(34, image);
-  fwrite(header, 1, sizeof header, file);
-  fwrite(c.pixels.data(), 4, c.pixels.size(), file);
-  fclose(file);
-}
-
-// Pumps messages until the condition holds, for at most five seconds: a
-// display change and the repaints it causes take longer on a loaded machine.
-template <typename Condition>
-bool PumpUntil(Condition condition) {
-  for (int waited = 0; waited < 5000; waited += 50) {
-    if (condition()) return true;
-    PumpMessages(50);
-  }
-  return condition();
-}
 
 // Paints the main screen and its buttons now, so a capture shows them.
 void RedrawNow() {
@@ -107,65 +31,13 @@ RECT ButtonRect(UINT id) {
   return r;
 }
 
-auto kBluish = [](int r, int g, int b) { return b > r + 60 && b > 120; };
-auto kGreenish = [](int r, int g, int b) { return g > r + 50 && g > b + 20; };
-auto kDark = [](int r, int g, int b) { return r + g + b < 150; };
-auto kRed = [](int r, int g, int b) { return r > 200 && g < 80 && b < 80; };
+constexpr PixelTest kBluish = Bluish;
+constexpr PixelTest kGreenish = Greenish;
+constexpr PixelTest kDark = Dark;
+constexpr PixelTest kRed = Red;
 
-// The pixels matching a test when one drawn text is rendered again, the same
-// way, on white: what the capture must show in its place.
-template <typename Test>
-int ReferenceCount(const DrawnText& drawn, Test test) {
-  const int w = drawn.rect.right - drawn.rect.left, h = drawn.rect.bottom - drawn.rect.top;
-  if (w <= 0 || h <= 0) return 0;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old_bitmap = SelectObject(memory, dib);
-  RECT all = {0, 0, w, h};
-  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  HFONT font = CreateFontIndirectW(&drawn.font);
-  HGDIOBJ old_font = SelectObject(memory, font);
-  SetBkMode(memory, TRANSPARENT);
-  SetTextColor(memory, drawn.colour);
-  DrawTextW(memory, drawn.text.c_str(), -1, &all, drawn.format);
-  GdiFlush();
-  Capture reference;
-  reference.width = w;
-  reference.height = h;
-  reference.pixels.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + w * h);
-  SelectObject(memory, old_font);
-  SelectObject(memory, old_bitmap);
-  DeleteObject(font);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return reference.Count(0, 0, w, h, test);
-}
-
-// The last paint drew the text, and the capture shows it where it was drawn:
-// at least most of the pixels the same text rendered alone shows.
-template <typename Test>
-void ExpectTextShown(const Capture& c, const wchar_t* text, Test test, const char* what) {
-  const DrawnText* drawn = nullptr;
-  for (const DrawnText& t : MainScreenDrawnTexts())
-    if (t.text == text) drawn = &t;
-  ASSERT_NE(drawn, nullptr) << what << " was drawn";
-  RECT on_screen = drawn->rect;
-  MapWindowPoints(g_shell.mainScreen, nullptr, reinterpret_cast<POINT*>(&on_screen), 2);
-  EXPECT_GE(on_screen.left, 0) << what;
-  EXPECT_LE(on_screen.right, c.width) << what;
-  const int expected = ReferenceCount(*drawn, test);
-  ASSERT_GT(expected, 0) << what << ": the text renders to some pixels in its font";
-  const int shown = c.Count(on_screen.left, on_screen.top, on_screen.right, on_screen.bottom, test);
-  EXPECT_GE(shown * 4, expected * 3) << what << ": " << shown << " pixels shown, " << expected << " when drawn alone";
+void ExpectTextShown(const Capture& c, const wchar_t* text, PixelTest test, const char* what) {
+  shelltest::ExpectTextShown(c, MainScreenDrawnTexts(), g_shell.mainScreen, text, test, what);
 }
 
 class MainScreenTest : public ::testing::Test {
