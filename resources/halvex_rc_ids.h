@@ -116,6 +116,8 @@
 #define IDB_TREE_IMAGES 154 /* the chooser's five tree images in a row, green transparent */
 #define IDB_BANNER_PORTRAIT 155
 #define IDB_BANNER_LANDSCAPE 156
+#define IDB_BANNER_PORTRAIT_OFF 157 /* the two banners while real-time protection is off */
+#define IDB_BANNER_LANDSCAPE_OFF 158
 
 /* Controls of the main screen */
 #define IDC_SCAN_BUTTON 1002

@@ -160,6 +160,8 @@ void InvalidateProtectionStatus() {
   const int top = static_cast<int>((s.Landscape() ? 0.23 : 0.195) * s.h);
   const int row = static_cast<int>((s.Landscape() ? 0.071 : 0.07) * s.h);
   InvalidateErase(screen, 0, top + 3 * row, s.w, top + 4 * row);
+  // The banner's shield shows the state too.
+  InvalidateErase(screen, 0, 0, s.w, top);
 }
 
 void DeleteMainScreenArt() { FreeMainScreenArt(); }

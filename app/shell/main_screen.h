@@ -56,5 +56,9 @@ struct ProgressTexts {
 using ProgressSource = bool (*)(ProgressTexts* texts);
 void SetProgressSource(ProgressSource source);
 
+// The banner the paint draws now: its protection-off picture while
+// real-time protection is off.
+HBITMAP MainScreenBanner();
+
 // The texts the last paint of the main screen drew, in drawing order.
 const std::vector<DrawnText>& MainScreenDrawnTexts();

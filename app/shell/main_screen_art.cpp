@@ -45,6 +45,8 @@ void LoadMainScreenArt() {
   FreeMainScreenArt();
   g_art.landscapeBanner = SHLoadImageResource(g_shell.resources, IDB_BANNER_LANDSCAPE);
   g_art.portraitBanner = SHLoadImageResource(g_shell.resources, IDB_BANNER_PORTRAIT);
+  g_art.landscapeBannerOff = SHLoadImageResource(g_shell.resources, IDB_BANNER_LANDSCAPE_OFF);
+  g_art.portraitBannerOff = SHLoadImageResource(g_shell.resources, IDB_BANNER_PORTRAIT_OFF);
   const int b = static_cast<int>(0.096 * GetScreenSize().Short());
   g_art.b = b;
   g_art.scan = MakeButtonList(IDB_SCAN, IDB_SCAN_DISABLED, b);
@@ -58,6 +60,8 @@ void LoadMainScreenArt() {
 void FreeMainScreenArt() {
   DeleteBitmap(&g_art.portraitBanner);
   DeleteBitmap(&g_art.landscapeBanner);
+  DeleteBitmap(&g_art.portraitBannerOff);
+  DeleteBitmap(&g_art.landscapeBannerOff);
   DestroyList(&g_art.scan);
   DestroyList(&g_art.stop);
   DestroyList(&g_art.update);

@@ -7,6 +7,8 @@
 struct MainScreenArt {
   HBITMAP portraitBanner = nullptr;
   HBITMAP landscapeBanner = nullptr;
+  HBITMAP portraitBannerOff = nullptr;  // shown while real-time protection is off
+  HBITMAP landscapeBannerOff = nullptr;
   HIMAGELIST scan = nullptr;
   HIMAGELIST stop = nullptr;
   HIMAGELIST update = nullptr;

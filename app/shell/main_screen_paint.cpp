@@ -26,6 +26,9 @@ struct StatusGeometry {
   int bannerWidth;
 };
 
+// With protection off the banner's shield is grey and crossed out.
+HBITMAP BannerFor(HBITMAP on, HBITMAP off) { return g_shell.protection || !off ? on : off; }
+
 StatusGeometry GeometryFor(const ScreenSize& s) {
   StatusGeometry g = {};
   g.margin = static_cast<int>(0.04 * s.w);
@@ -39,7 +42,7 @@ StatusGeometry GeometryFor(const ScreenSize& s) {
     g.lastScanLabelY = static_cast<int>(0.62 * s.h);
     g.lastScanY = static_cast<int>(0.68 * s.h);
     g.lastScanRight = s.w;
-    g.banner = g_art.portraitBanner;
+    g.banner = BannerFor(g_art.portraitBanner, g_art.portraitBannerOff);
     g.bannerWidth = 241;
   } else {
     // The status box keeps left of the button column at 0.8W.
@@ -52,7 +55,7 @@ StatusGeometry GeometryFor(const ScreenSize& s) {
     g.lastScanLabelY = g.boxBottom + g.row / 3;
     g.lastScanY = g.lastScanLabelY + g.row;
     g.lastScanRight = static_cast<int>(0.79 * s.w);
-    g.banner = g_art.landscapeBanner;
+    g.banner = BannerFor(g_art.landscapeBanner, g_art.landscapeBannerOff);
     g.bannerWidth = 320;
   }
   return g;
@@ -170,6 +173,8 @@ int IdleStatusRows(StatusRow rows[3]) {
   rows[2] = {g_labels.protection, g_shell.protection ? L"Open" : L"Stop", g_shell.protection ? kBlack : kRed};
   return 3;
 }
+
+HBITMAP MainScreenBanner() { return GeometryFor(GetScreenSize()).banner; }
 
 const std::vector<DrawnText>& MainScreenDrawnTexts() { return g_drawn.texts(); }
 

@@ -10,6 +10,9 @@
 //                                             window there gets a press and
 //                                             a release)
 //   hxctl screen WIDTH HEIGHT                 turns the screen to that size
+//   hxctl menu-metrics                        prints the height of the
+//                                             menus' font (its em, in
+//                                             pixels) and of a menu item
 //   hxctl tree CLASS TITLE                    prints the items of the shown
 //                                             tree (control 101) in the
 //                                             window: depth, image, flags
@@ -165,6 +168,17 @@ int Screen(int, wchar_t** argv) {
   mode.dmPelsHeight = static_cast<DWORD>(_wtoi(argv[3]));
   mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
   return ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr) == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
+}
+
+// What popup and tray menus are drawn with: the desktop's menu font and the
+// height of one item, as the device's settings give them.
+int MenuMetrics(int, wchar_t**) {
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return 1;
+  const LONG font = metrics.lfMenuFont.lfHeight;
+  wprintf(L"font %ld item %d\n", font < 0 ? -font : font, metrics.iMenuHeight);
+  return 0;
 }
 
 // ---- the folder tree of a window ------------------------------------------
@@ -388,7 +402,7 @@ struct Verb {
 const Verb kVerbs[] = {
     {L"click", 2, Click}, {L"text", 1, Text}, {L"command", 3, Command}, {L"wait", 2, Wait},
     {L"gone", 2, Gone},   {L"tap", 2, Tap},   {L"screen", 2, Screen}, {L"key", 3, Key},
-    {L"tree", 2, Tree},   {L"tree-open", 3, TreeOpen},
+    {L"tree", 2, Tree},   {L"tree-open", 3, TreeOpen}, {L"menu-metrics", 0, MenuMetrics},
 };
 
 }  // namespace
@@ -399,6 +413,6 @@ int wmain(int argc, wchar_t** argv) {
   fwprintf(stderr,
            L"usage: hxctl click CAPTION BUTTON [MS] | text CAPTION [MS] | command CLASS TITLE ID |"
            L" wait CLASS TITLE [MS] | gone CLASS TITLE [MS] | tap X Y | screen WIDTH HEIGHT |"
-           L" key CLASS TITLE KEY... | tree CLASS TITLE | tree-open CLASS TITLE PATH\n");
+           L" key CLASS TITLE KEY... | tree CLASS TITLE | tree-open CLASS TITLE PATH | menu-metrics\n");
   return 2;
 }

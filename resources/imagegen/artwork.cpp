@@ -50,21 +50,33 @@ void DrawShield(Canvas* c, double x, double y, double w, double h, Rgb top, Rgb 
   c->Fill(Minus(ShieldShape(x, y, w, h), ShieldShape(x + w * 0.09, y + h * 0.07, w * 0.82, h * 0.86)), kWhite, 0.85);
 }
 
-bool Banner(TextPainter* text, int width, const std::string& path) {
+// The title band over the top of every screen. With protection off the
+// shield turns grey with a red cross, the band's foot line turns red and the
+// subtitle says so, where a glance at the screen meets it first.
+bool Banner(TextPainter* text, int width, bool protection_on, const std::string& path) {
   const int height = 58;
   Canvas c(width, height);
   c.Fill([](double, double) { return true; },
          [=](double px, double py) { return Mix(Mix(kNavy, kBlue, px / width), kNavy, py / height * 0.5); });
   // A soft arc of light across the right-hand side.
   c.Fill(Circle(width * 0.95, -height * 1.6, height * 2.6), kWhite, 0.07);
-  c.Fill([=](double, double py) { return py >= height - 3; }, kGreen);
-  DrawShield(&c, 9, 7, 36, 42, Rgb{80, 200, 110}, Rgb{20, 120, 50});
-  c.Fill(CheckMark(12, 12, 30, 2.6), kWhite);
+  if (protection_on) {
+    c.Fill([=](double, double py) { return py >= height - 3; }, kGreen);
+    DrawShield(&c, 9, 7, 36, 42, Rgb{80, 200, 110}, Rgb{20, 120, 50});
+    c.Fill(CheckMark(12, 12, 30, 2.6), kWhite);
+  } else {
+    c.Fill([=](double, double py) { return py >= height - 5; }, kRed);
+    DrawShield(&c, 9, 7, 36, 42, Rgb{176, 182, 192}, Rgb{100, 106, 116});
+    c.Fill(Union(Segment(18, 17, 36, 37, 3.2), Segment(36, 17, 18, 37, 3.2)), kRed);
+  }
   const std::string title = "Halvex Anti-Virus";
   int px = 21;
   while (px > 10 && 54 + text->Measure(title, px) > width - 6) --px;
   text->Draw(&c, title, px, 54, 30, kWhite);
-  text->Draw(&c, "Mobile Security", 11, 55, 47, Rgb{180, 210, 255});
+  if (protection_on)
+    text->Draw(&c, "Mobile Security", 11, 55, 47, Rgb{180, 210, 255});
+  else
+    text->Draw(&c, "Protection is off", 12, 55, 47, Rgb{255, 150, 140});
   return WriteBmp(c, path);
 }
 
@@ -352,7 +364,10 @@ int main(int argc, char** argv) {
   const ButtonArt back{"Back", Rgb{96, 104, 120}, StopGlyph};
   const ButtonArt send{"Send", kGreen, ResumeGlyph};
   const ButtonArt clear{"Clear", Rgb{222, 140, 20}, StopGlyph};
-  bool ok = Banner(&text, 241, out + "banner_portrait.bmp") && Banner(&text, 320, out + "banner_landscape.bmp") &&
+  bool ok = Banner(&text, 241, true, out + "banner_portrait.bmp") &&
+            Banner(&text, 320, true, out + "banner_landscape.bmp") &&
+            Banner(&text, 241, false, out + "banner_portrait_off.bmp") &&
+            Banner(&text, 320, false, out + "banner_landscape_off.bmp") &&
             ButtonStrip(&text, scan, out + "button_scan.bmp") && DisabledButton(&text, scan, out + "button_scan_disabled.bmp") &&
             ButtonStrip(&text, stop, out + "button_stop.bmp") && ButtonStrip(&text, settings, out + "button_settings.bmp") &&
             ButtonStrip(&text, update, out + "button_update.bmp") &&

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/main_screen.h"
+#include "app/shell/main_screen_art.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/service_commands.h"
 #include "app/shell/shell_state.h"
@@ -126,6 +127,27 @@ TEST_F(MainScreenTest, ProtectionSwitchedOffShowsStopInRedAndOnAgainInBlack) {
     RedrawNow();
     ASSERT_NE(g_shell.protection, turn == 0 ? was_on : !was_on) << "the command switches it";
     ExpectDrawn(CaptureScreen());
+  }
+}
+
+// Off, the banner's shield is grey and crossed out in red above a red foot
+// line; on, the banner carries no red at all.
+TEST_F(MainScreenTest, ProtectionOffShowsItsOwnBanner) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  const int banner_bottom = static_cast<int>(0.18 * h);
+  for (int turn = 0; turn < 2; ++turn) {
+    SendMessageW(shell_->window(), WM_COMMAND, MAKEWPARAM(IDM_TRAY_PROTECTION, 0), 0);
+    PumpMessages(100);
+    RedrawNow();
+    const bool on = g_shell.protection;
+    ASSERT_NE(MainScreenBanner(), nullptr);
+    EXPECT_EQ(MainScreenBanner(), on ? g_art.portraitBanner : g_art.portraitBannerOff);
+    EXPECT_NE(g_art.portraitBanner, g_art.portraitBannerOff);
+    const int red = CaptureScreen().Count(0, 0, w, banner_bottom, kRed);
+    if (on)
+      EXPECT_EQ(red, 0) << "protection on";
+    else
+      EXPECT_GT(red, w) << "protection off: a red cross and foot line";
   }
 }
 

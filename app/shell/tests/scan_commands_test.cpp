@@ -48,6 +48,17 @@ class ScanCommandsTest : public ScanFixture {
       Plant(std::wstring(folder) + L"\\clean" + std::to_wstring(i) + L".exe", Noise(3000, 500 + i), nullptr);
   }
 
+  // Scans a new folder holding one infected file to its end: the detection
+  // list is then open.
+  void ScanOneInfectedFile(const wchar_t* folder, uint32_t seed) {
+    CreateDirectoryW(folder, nullptr);
+    Plant(std::wstring(folder) + L"\\bad.exe", Noise(2500, seed), u"Listed.Virus");
+    StartShell(ConfigImage{});
+    CopyText(g_shell.scanTarget, MAX_PATH, folder);
+    Command(IDM_SCAN, g_shell.mainWindow);
+    WaitForScanEnd();
+  }
+
   // Starts a scan of a clean folder while the test holds the store, so the
   // scan thread waits in its first matcher call; returns the held call.
   std::unique_ptr<CStoreCall> StartHeldScan(const wchar_t* folder, int files) {
@@ -318,12 +329,7 @@ TEST_F(ScanCommandsTest, AutoDeleteRemovesEveryDetectionAtTheEnd) {
 // The list appears when the job ends, under a finger that may be about to
 // tap "Stop": its left key ("Check") takes taps only a moment later.
 TEST_F(ScanCommandsTest, TheListsLeftKeyWaitsAMomentAfterTheJobEnds) {
-  CreateDirectoryW(L"\\HxGuard", nullptr);
-  Plant(L"\\HxGuard\\bad.exe", Noise(2500, 62), u"Guard.Virus");
-  StartShell(ConfigImage{});
-  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxGuard");
-  Command(IDM_SCAN, g_shell.mainWindow);
-  WaitForScanEnd();
+  ScanOneInfectedFile(L"\\HxGuard", 62);
   ASSERT_NE(Scan().view.window(), nullptr);
   TBBUTTON left = {};
   ASSERT_TRUE(SendMessageW(g_shell.menuBar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&left)));
@@ -336,12 +342,7 @@ TEST_F(ScanCommandsTest, TheListsLeftKeyWaitsAMomentAfterTheJobEnds) {
 // Turning the handset with the detection list open: the list and the
 // soft-key bar take the new screen without anything sending WM_SIZE.
 TEST_F(ScanCommandsTest, TheDetectionListFollowsATurnOfTheScreen) {
-  CreateDirectoryW(L"\\HxTurn", nullptr);
-  Plant(L"\\HxTurn\\bad.exe", Noise(2500, 60), u"Turn.Virus");
-  StartShell(ConfigImage{});
-  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxTurn");
-  Command(IDM_SCAN, g_shell.mainWindow);
-  WaitForScanEnd();
+  ScanOneInfectedFile(L"\\HxTurn", 60);
   ASSERT_NE(Scan().view.window(), nullptr);
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   ASSERT_TRUE(SetScreen(h, w));
