@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/settings/settings_store.h"
+#include "shared/settings/settings_store.h"
 #include "client/comm_state.h"
 #include "shared/program_folder/program_folder.h"
 #include "shared/service_settings/service_settings.h"

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/shell/settings/settings_layout.h"
+#include "shared/settings/settings_layout.h"
 
 // Counting mode (entries null): *count := the number of qualifying
 // connections. Filling mode: fills entries[0 .. *count) with the qualifying

@@ -7,6 +7,8 @@
 #include "shared/program_folder/program_folder.h"
 #include "shared/text/utf.h"
 
+SettingsMirror g_settings;
+
 namespace {
 
 bool ProgramFolderFile(const wchar_t* name, wchar_t* path) {

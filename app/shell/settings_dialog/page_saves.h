@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/shell/settings/settings_layout.h"
+#include "shared/settings/settings_layout.h"
 
 // Combos 1007, 1009, 1010: scan file types, scan handling, archives.
 void SaveScanPage(HWND page);

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "app/shell/settings/settings_layout.h"
+#include "shared/settings/settings_layout.h"
 #include "app/shell/view_registry.h"
 
 enum SettingsPage { kScanPage = 0, kProtectionPage, kSchedulePage, kLogPage, kSettingsPageCount };

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/settings/settings_layout.h"
+#include "shared/settings/settings_layout.h"
 
 namespace shelltest {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/settings/settings_store.h"
+#include "shared/settings/settings_store.h"
 #include "testsupport/test_support.h"
 
 namespace {

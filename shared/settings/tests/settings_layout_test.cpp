@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/shell/settings/settings_layout.h"
+#include "shared/settings/settings_layout.h"
 
 TEST(OptionLists, MapIndicesToCodesAndOutOfRangeToTheFirstChoice) {
   struct Case {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell/settings/settings_store.h"
+#include "shared/settings/settings_store.h"
 
 namespace {
 

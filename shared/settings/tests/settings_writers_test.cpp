@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings/settings_store.h"
+#include "shared/settings/settings_store.h"
 #include "testsupport/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/shell/settings/settings_layout.h"
+#include "shared/settings/settings_layout.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "app/shell/settings/config_file.h"
+#include "shared/settings/config_file.h"
 
 #include <string>
 

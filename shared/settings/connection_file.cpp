@@ -1,7 +1,7 @@
 // "HXConfig.dat" by path: one 464-byte ConnectionEntry, read whole or not
 // at all, written by creating or truncating the file.
-#include "app/shell/settings/config_file.h"
-#include "app/shell/settings/settings_store.h"
+#include "shared/settings/config_file.h"
+#include "shared/settings/settings_store.h"
 
 bool ReadConnectionFile(const char16_t* path, ConnectionEntry* entry) {
   ConfigFile file(path, "rb");

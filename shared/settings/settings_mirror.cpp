@@ -2,10 +2,8 @@
 // read of "Config.dat".
 #include <cstring>
 
-#include "app/shell/settings/config_file.h"
-#include "app/shell/settings/settings_store.h"
-
-SettingsMirror g_settings;
+#include "shared/settings/config_file.h"
+#include "shared/settings/settings_store.h"
 
 void DecodeWord0(uint16_t word, SettingsMirror* mirror) {
   mirror->scanFileTypes = kScanFileTypesOptions.Normalize(kScanFileTypesField.Get(word));

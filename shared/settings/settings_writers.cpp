@@ -3,8 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/shell/settings/config_file.h"
-#include "app/shell/settings/settings_store.h"
+#include "shared/settings/config_file.h"
+#include "shared/settings/settings_store.h"
 
 namespace {
 
