@@ -57,6 +57,7 @@
 #define IDS_PAGE_SCHEDULE 40097
 #define IDS_PAGE_LOG 40098
 #define IDS_SCAN_PAUSED_TITLE 40160    /* the status box's title while a job is paused */
+#define IDS_LAST_SCAN_DETECTIONS_LEFT 40175 /* the last-scan line with the detections left untreated */
 /* The recommendation view (its cells use 40039 and 40040 as the detection
    list does: %1 row number and %2 name, %1 number; its warnings have the
    caption 40063) */

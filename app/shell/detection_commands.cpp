@@ -1,5 +1,6 @@
 #include "app/shell/detection_commands.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/help/help_anchors.h"
@@ -91,6 +92,8 @@ void DeleteAllDetections() {
 
 void CloseDetections() {
   if (!ViewOpen()) return;
+  const DetectionRows& rows = Scan().rows;
+  g_shell.detectionsLeft = static_cast<unsigned>(std::count(rows.handling.begin(), rows.handling.end(), kRowPending));
   Scan().view.Destroy();
   FreeFinishedJob();
   ReturnToMainScreen();

@@ -47,6 +47,9 @@ struct StatusRow {
   COLORREF colour;
 };
 int IdleStatusRows(StatusRow rows[3]);
+// The last-scan line: the time of the last scan, and while the detection
+// list was closed with detections untreated, how many (shown in red).
+std::wstring LastScanLine();
 
 // What the status box shows while a scan job runs, from the source the
 // start-up installs (the scan session): false when no job runs.

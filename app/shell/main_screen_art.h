@@ -23,8 +23,17 @@ extern MainScreenArt g_art;
 void LoadMainScreenArt();
 void FreeMainScreenArt();
 
-// WM_DRAWITEM of the picture buttons.
+// WM_DRAWITEM of the picture buttons: the picture, and the caption over it
+// at a size the screen shows readably.
 void DrawMainScreenButton(const DRAWITEMSTRUCT* item);
+
+// The colour of the frame round the button that has the keyboard focus.
+extern const COLORREF kFocusColour;
+
+struct DrawnText;
+// The caption a button's last drawing wrote (in the button's coordinates),
+// or nullptr.
+const DrawnText* MainScreenButtonCaption(UINT id);
 
 // WM_PAINT of the main screen.
 void PaintMainScreen(HWND screen);

@@ -6,7 +6,9 @@
 #include "shared/ui/drawn_texts.h"
 #include "app/shell/main_screen.h"
 #include "app/shell/main_screen_art.h"
+#include "app/shell/resource_text.h"
 #include "app/shell/shell_state.h"
+#include "resources/halvex_rc_ids.h"
 #include "shared/ui/gdi_objects.h"
 #include "shared/ui/text_fit.h"
 
@@ -99,6 +101,17 @@ void DrawFittedLabel(HDC dc, const wchar_t* text, const RECT& area) {
   g_drawn.Draw(dc, text, &fitted.rect, fitted.format);
 }
 
+}  // namespace
+
+std::wstring LastScanLine() {
+  if (!g_shell.detectionsLeft) return g_shell.lastScanText;
+  wchar_t line[128] = L"";
+  wsprintfW(line, ResString(IDS_LAST_SCAN_DETECTIONS_LEFT), g_shell.lastScanText, g_shell.detectionsLeft);
+  return line;
+}
+
+namespace {
+
 void DrawIdleRows(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
   StatusRow rows[3];
   const int count = IdleStatusRows(rows);
@@ -118,7 +131,10 @@ void DrawIdleRows(HDC dc, const ScreenSize& s, const StatusGeometry& g) {
   RECT label = {static_cast<int>(0.08 * s.w), g.lastScanLabelY, g.lastScanRight, g.lastScanLabelY + line};
   g_drawn.Draw(dc, g_labels.lastScan, &label, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   RECT text = {0, g.lastScanY, g.lastScanRight, g.lastScanY + line};
-  g_drawn.Draw(dc, g_shell.lastScanText, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+  const std::wstring last_scan = LastScanLine();
+  if (g_shell.detectionsLeft) SetTextColor(dc, kRed);
+  g_drawn.Draw(dc, last_scan.c_str(), &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SetTextColor(dc, kBlack);
 }
 
 // The current item is three lines of the row font below the three rows.

@@ -85,6 +85,7 @@ bool JobRunning() {
 bool StartScanJob() {
   ScanSession& session = Scan();
   DiscardLastJob();
+  g_shell.detectionsLeft = 0;
   WriteLogOperation(kLogVirusScan);
   session.sms = std::make_unique<CSMS>();
   if (!session.sms->Open()) session.sms.reset();

@@ -59,6 +59,9 @@ struct ShellState {
   wchar_t settingsPath[MAX_PATH] = L"";
   wchar_t scanTarget[MAX_PATH] = L"";
   wchar_t lastScanText[kLastScanUnits] = L"";
+  // Detections still untreated when the user closed the detection list;
+  // the main screen's last-scan line tells them until the next scan.
+  unsigned detectionsLeft = 0;
   wchar_t version[kVersionTextUnits] = L"";
   wchar_t programVersion[kVersionTextUnits] = L"";
   wchar_t clientId[kClientIdUnits] = L"";

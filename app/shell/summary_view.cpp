@@ -18,6 +18,18 @@ void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y, int width, int height) {
   DrawStretched(dc, bitmap, x, y, width, height, HALFTONE);
 }
 
+// The count pictures are drawn on pure green, which stays out: the
+// background shows around them.
+constexpr COLORREF kPictureMask = RGB(0, 255, 0);
+
+void DrawMaskedBitmap(HDC dc, HBITMAP bitmap, int x, int y, int side) {
+  BITMAP info = {};
+  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return;
+  MemoryDc from(dc);
+  Selected picture(from.get(), bitmap);
+  TransparentBlt(dc, x, y, side, side, from.get(), 0, 0, info.bmWidth, info.bmHeight, kPictureMask);
+}
+
 void DrawText(HDC dc, const wchar_t* text, int left, int top, int right, int bottom, UINT format) {
   RECT area = {left, top, right, bottom};
   DrawTextW(dc, text, -1, &area, format | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
@@ -53,20 +65,36 @@ void CSummaryView::LoadArt() {
   for (int i = 0; i < 3; ++i) pictures_[i] = SHLoadImageResource(g_shell.resources, pictures[i]);
 }
 
+namespace {
+
+int BannerBottom(const ScreenSize& s) { return static_cast<int>((s.Landscape() ? 0.195 : 0.185) * s.h); }
+int RowHeight(const ScreenSize& s) { return static_cast<int>(0.12 * s.h); }
+int PictureSide(const ScreenSize& s) { return static_cast<int>(0.133 * s.Short()); }
+int Margin(const ScreenSize& s) { return static_cast<int>(0.08 * s.w); }
+
+}  // namespace
+
+RECT CSummaryView::PictureRect(int index, const ScreenSize& s) {
+  const int row = RowHeight(s), side = PictureSide(s);
+  const int top = BannerBottom(s) + row * (index + 1) + (row - side) / 2;
+  return RECT{Margin(s), top, Margin(s) + side, top + side};
+}
+
 // Banner, title, one row per count (picture, label, number), and the note.
 void CSummaryView::PaintContents(HDC dc, const ScreenSize& s) {
   const bool landscape = s.Landscape();
-  const int banner_bottom = static_cast<int>((landscape ? 0.195 : 0.185) * s.h);
+  const int banner_bottom = BannerBottom(s);
   DrawBitmap(dc, landscape ? landscape_banner_ : portrait_banner_, 0, 0, s.w, banner_bottom);
-  const int row = static_cast<int>(0.12 * s.h);
-  const int side = static_cast<int>(0.133 * s.Short());
-  const int margin = static_cast<int>(0.08 * s.w);
+  const int row = RowHeight(s);
+  const int side = PictureSide(s);
+  const int margin = Margin(s);
   SetBkMode(dc, TRANSPARENT);
   DrawText(dc, title_, margin, banner_bottom, s.w - margin, banner_bottom + row, DT_LEFT);
   const wchar_t* values[] = {counts_.messagesScanned, counts_.filesScanned, counts_.detectionCount};
   for (int i = 0; i < 3; ++i) {
     const int top = banner_bottom + row * (i + 1);
-    DrawBitmap(dc, pictures_[i], margin, top + (row - side) / 2, side, side);
+    const RECT picture = PictureRect(i, s);
+    DrawMaskedBitmap(dc, pictures_[i], picture.left, picture.top, side);
     DrawText(dc, labels_[i], margin + side + margin / 2, top, s.w - margin, top + row, DT_LEFT);
     DrawText(dc, values[i], margin, top, s.w - margin, top + row, DT_RIGHT);
   }

@@ -23,6 +23,9 @@ class CSummaryView : public SecondaryView {
   // The counts the open view shows; null while it is closed.
   const ScanSummary* counts() const { return window_ ? &counts_ : nullptr; }
 
+  // Where count picture 0, 1 or 2 (messages, files, detections) is drawn.
+  static RECT PictureRect(int index, const ScreenSize& s);
+
  private:
   // The dialog procedure finds the view through its user data (set from
   // WM_INITDIALOG's parameter).

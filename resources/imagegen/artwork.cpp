@@ -82,26 +82,16 @@ bool Banner(TextPainter* text, int width, bool protection_on, const std::string&
 
 enum class Look { kPressed, kNormal, kDisabled };
 
+// A picture button; without a label (the main screen's buttons) it is the
+// bare body, and the program draws the caption over it at the screen's size.
 struct ButtonArt {
   const char* label;
   Rgb colour;
   Shape (*glyph)(double cx, double cy, double s);
 };
 
-Shape ScanGlyph(double cx, double cy, double s) {
-  return Union(Ring(cx - 0.1 * s, cy - 0.1 * s, 0.3 * s, 0.19 * s),
-               Segment(cx + 0.12 * s, cy + 0.12 * s, cx + 0.38 * s, cy + 0.38 * s, 0.08 * s));
-}
 Shape StopGlyph(double cx, double cy, double s) {
   return RoundRect(cx - 0.3 * s, cy - 0.3 * s, cx + 0.3 * s, cy + 0.3 * s, 0.06 * s);
-}
-Shape SettingsGlyph(double cx, double cy, double s) {
-  Shape gear = Circle(cx, cy, 0.28 * s);
-  for (int i = 0; i < 8; ++i) {
-    const double a = i * kPi / 4;
-    gear = Union(gear, Segment(cx, cy, cx + std::cos(a) * 0.4 * s, cy + std::sin(a) * 0.4 * s, 0.075 * s));
-  }
-  return Minus(gear, Circle(cx, cy, 0.13 * s));
 }
 Shape UpdateGlyph(double cx, double cy, double s) {
   Shape arrow = Union(RoundRect(cx - 0.08 * s, cy - 0.42 * s, cx + 0.08 * s, cy + 0.02 * s, 0.02 * s),
@@ -110,10 +100,6 @@ Shape UpdateGlyph(double cx, double cy, double s) {
                      Union(Segment(cx - 0.38 * s, cy + 0.38 * s, cx + 0.38 * s, cy + 0.38 * s, 0.06 * s),
                            Segment(cx + 0.38 * s, cy + 0.38 * s, cx + 0.38 * s, cy + 0.16 * s, 0.06 * s)));
   return Union(arrow, tray);
-}
-Shape PauseGlyph(double cx, double cy, double s) {
-  return Union(RoundRect(cx - 0.28 * s, cy - 0.32 * s, cx - 0.08 * s, cy + 0.32 * s, 0.04 * s),
-               RoundRect(cx + 0.08 * s, cy - 0.32 * s, cx + 0.28 * s, cy + 0.32 * s, 0.04 * s));
 }
 Shape ResumeGlyph(double cx, double cy, double s) {
   return Polygon({{cx - 0.22 * s, cy - 0.34 * s}, {cx + 0.34 * s, cy}, {cx - 0.22 * s, cy + 0.34 * s}});
@@ -136,6 +122,7 @@ Canvas ButtonImage(TextPainter* text, const ButtonArt& art, Look look) {
   else
     c.Fill(body, [=](double, double y) { return Mix(light, base, y / kButtonH * 1.3); });
   c.Fill(RoundRect(4, 3 + shift, kButtonW - 5, kButtonH / 2 + shift, 7), kWhite, look == Look::kPressed ? 0.08 : 0.22);
+  if (!art.label) return c;
   const Rgb ink = look == Look::kDisabled ? Rgb{228, 230, 234} : kWhite;
   c.Fill(art.glyph(22, kButtonH / 2.0 - 1 + shift, 30), ink);
   int px = 15;
@@ -195,6 +182,24 @@ bool Picture(const std::string& path, Rgb back, const std::function<void(Canvas*
   return WriteBmp(c, path);
 }
 
+const Rgb kMask{0, 255, 0};  // the transparent colour of pictures drawn over the background
+
+// Copies a drawing onto the mask colour: a pixel less than half covered is
+// left clear, so no edge carries a tint of green.
+void CopyOverMask(const Canvas& image, Canvas* target, int x0) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.AlphaAt(x, y) >= 128) target->Blend(x0 + x, y, image.At(x, y), 1.0);
+}
+
+// A picture on the mask colour, for drawing over the tiled background.
+bool MaskedPicture(const std::string& path, const std::function<void(Canvas*)>& draw) {
+  Canvas image(kPictureSide, kPictureSide, kWhite), masked(kPictureSide, kPictureSide, kMask);
+  draw(&image);
+  CopyOverMask(image, &masked, 0);
+  return WriteBmp(masked, path);
+}
+
 // An envelope: the stored text messages.
 void MessagesPicture(Canvas* c) {
   c->Fill(RoundRect(3, 8, 29, 25, 2), kBlue);
@@ -234,19 +239,25 @@ void CheckedIcon(Canvas* c) {
   Box(c);
   c->Fill(CheckMark(6, 5, 21, 1.8), kGreen);
 }
+// A grey waste bin: the item is gone, as asked, not a failure.
 void DeletedIcon(Canvas* c) {
-  c->Fill(Circle(16, 16, 12), kRed);
-  c->Fill(Union(Segment(11, 11, 21, 21, 2), Segment(21, 11, 11, 21, 2)), kWhite);
+  const Rgb grey{88, 94, 104};
+  c->Fill(Polygon({{9, 10}, {23, 10}, {21.5, 28}, {10.5, 28}}), grey);
+  c->Fill(RoundRect(7, 7, 25, 10, 1), grey);
+  c->Fill(RoundRect(13, 4, 19, 7.5, 1), grey);
+  for (int i = 0; i < 3; ++i) c->Fill(Segment(12.8 + 3.2 * i, 13, 13.2 + 2.8 * i, 25, 0.7), Rgb{200, 204, 210});
 }
+// A blue shield with a white tick: made whole again; unlike the checked
+// box, it has neither a box nor a green tick.
 void RepairedIcon(Canvas* c) {
-  c->Fill(Circle(16, 16, 12), kGreen);
-  c->Fill(CheckMark(7, 6, 19, 1.9), kWhite);
+  c->Fill(ShieldShape(6, 3, 20, 26), [](double, double y) { return Mix(Rgb{90, 160, 240}, kBlue, y / 28); });
+  c->Fill(CheckMark(7, 6, 18, 1.9), kWhite);
 }
 
 bool ScanPictures(const std::string& out) {
-  return Picture(out + "summary_messages.bmp", kWhite, MessagesPicture) &&
-         Picture(out + "summary_files.bmp", kWhite, FilesPicture) &&
-         Picture(out + "summary_viruses.bmp", kWhite, VirusPicture) &&
+  return MaskedPicture(out + "summary_messages.bmp", MessagesPicture) &&
+         MaskedPicture(out + "summary_files.bmp", FilesPicture) &&
+         MaskedPicture(out + "summary_viruses.bmp", VirusPicture) &&
          Picture(out + "row_unchecked.bmp", kRowBack, UncheckedIcon) &&
          Picture(out + "row_checked.bmp", kRowBack, CheckedIcon) &&
          Picture(out + "row_deleted.bmp", kRowBack, DeletedIcon) &&
@@ -257,7 +268,6 @@ bool ScanPictures(const std::string& out) {
 
 constexpr int kTreeImageWidth = 32;
 constexpr int kTreeImageHeight = 30;
-const Rgb kTreeMask{0, 255, 0};  // the transparent colour of the image list
 const Rgb kFolderYellow{236, 184, 58};
 const Rgb kFolderDark{176, 124, 22};
 
@@ -299,18 +309,15 @@ void FileImage(Canvas* c) {
   for (int i = 0; i < 4; ++i) c->Fill(Segment(11, 12 + 4 * i, 21, 12 + 4 * i, 0.8), Rgb{70, 96, 140});
 }
 
-// Five images in a row on the mask colour; a pixel less than half covered
-// is left clear, so no edge carries a tint of green.
+// Five images in a row on the mask colour.
 bool TreeImages(const std::string& path) {
   const std::function<void(Canvas*)> draws[] = {OpenFolder, ClosedFolder, ProgramImage, CardImage, FileImage};
   const int count = static_cast<int>(sizeof draws / sizeof draws[0]);
-  Canvas strip(count * kTreeImageWidth, kTreeImageHeight, kTreeMask);
+  Canvas strip(count * kTreeImageWidth, kTreeImageHeight, kMask);
   for (int i = 0; i < count; ++i) {
     Canvas image(kTreeImageWidth, kTreeImageHeight, kWhite);
     draws[i](&image);
-    for (int y = 0; y < kTreeImageHeight; ++y)
-      for (int x = 0; x < kTreeImageWidth; ++x)
-        if (image.AlphaAt(x, y) >= 128) strip.Blend(i * kTreeImageWidth + x, y, image.At(x, y), 1.0);
+    CopyOverMask(image, &strip, i * kTreeImageWidth);
   }
   return WriteBmp(strip, path);
 }
@@ -353,12 +360,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot load the font %s\n", argv[2]);
     return 1;
   }
-  const ButtonArt scan{"Scan", kGreen, ScanGlyph};
-  const ButtonArt stop{"Stop", kRed, StopGlyph};
-  const ButtonArt settings{"Settings", Rgb{70, 96, 140}, SettingsGlyph};
-  const ButtonArt update{"Update", kBlue, UpdateGlyph};
-  const ButtonArt pause{"Pause", Rgb{222, 140, 20}, PauseGlyph};
-  const ButtonArt resume{"Resume", Rgb{30, 150, 120}, ResumeGlyph};
+  // The main screen's buttons carry no caption: it is drawn over them.
+  const ButtonArt scan{nullptr, kGreen, nullptr};
+  const ButtonArt stop{nullptr, kRed, nullptr};
+  const ButtonArt settings{nullptr, Rgb{70, 96, 140}, nullptr};
+  const ButtonArt update{nullptr, kBlue, nullptr};
+  const ButtonArt pause{nullptr, Rgb{222, 140, 20}, nullptr};
+  const ButtonArt resume{nullptr, Rgb{30, 150, 120}, nullptr};
   // Communication's buttons (its resource library VirAdERUVov carries them).
   const ButtonArt start{"Start", kBlue, UpdateGlyph};
   const ButtonArt back{"Back", Rgb{96, 104, 120}, StopGlyph};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/shell/shell_state.h"
 #include "app/shell/tests/screen_check.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "platform/aygshell/aygshell.h"
 #include "resources/halvex_rc_ids.h"
 
 namespace shelltest {
@@ -170,6 +172,73 @@ TEST_F(MainScreenTest, RotationMovesTheButtonsToTheRightColumnAndRedrawsInLandsc
   const Capture c = CaptureScreen();
   SaveCapture(c, L"main_screen_landscape.bmp");
   ExpectDrawn(c);
+}
+
+// Each visible button's caption: drawn over its picture in white, at least
+// the handset's smallest text height, inside the button, in both
+// orientations.
+TEST_F(MainScreenTest, ButtonCaptionsAreReadableInBothOrientations) {
+  const PixelTest white = [](int r, int g, int b) { return r > 225 && g > 225 && b > 225; };
+  const struct {
+    UINT id;
+    const wchar_t* caption;
+  } buttons[] = {{IDC_SCAN_BUTTON, L"Scan"}, {IDC_SETTINGS_BUTTON, L"Settings"}, {IDC_UPDATE_BUTTON, L"Update"}};
+  for (int turn = 0; turn < 2; ++turn) {
+    if (turn == 1) Rotate();
+    RedrawNow();
+    const Capture c = CaptureScreen();
+    for (const auto& b : buttons) {
+      const DrawnText* drawn = MainScreenButtonCaption(b.id);
+      ASSERT_NE(drawn, nullptr) << b.caption;
+      EXPECT_EQ(drawn->text, b.caption);
+      HDC dc = GetDC(nullptr);
+      HFONT font = CreateFontIndirectW(&drawn->font);
+      HGDIOBJ old = SelectObject(dc, font);
+      TEXTMETRICW metrics = {};
+      GetTextMetricsW(dc, &metrics);
+      SIZE extent = {};
+      GetTextExtentPoint32W(dc, drawn->text.c_str(), static_cast<int>(drawn->text.size()), &extent);
+      SelectObject(dc, old);
+      DeleteObject(font);
+      ReleaseDC(nullptr, dc);
+      EXPECT_GE(metrics.tmHeight, MinimumTextHeight()) << b.caption;
+      const RECT button = ButtonRect(b.id);
+      EXPECT_LE(extent.cx, button.right - button.left) << b.caption << " fits its button";
+      RECT on_screen = drawn->rect;
+      HWND button_window = GetDlgItem(g_shell.mainScreen, b.id);
+      MapWindowPoints(button_window, nullptr, reinterpret_cast<POINT*>(&on_screen), 2);
+      EXPECT_GE(on_screen.left, button.left) << b.caption;
+      EXPECT_LE(on_screen.right, button.right) << b.caption;
+      ExpectDrawnTextShown(c, *drawn, button_window, white, "caption", BLACK_BRUSH);
+    }
+  }
+}
+
+// The button with the keyboard focus carries the focus frame; the others
+// do not, and the frame follows the focus.
+TEST_F(MainScreenTest, TheFocusedButtonShowsItsFocus) {
+  static COLORREF focus;
+  focus = kFocusColour;
+  const PixelTest framed = [](int r, int g, int b) {
+    return abs(r - GetRValue(focus)) < 12 && abs(g - GetGValue(focus)) < 12 && abs(b - GetBValue(focus)) < 12;
+  };
+  const UINT ids[] = {IDC_SETTINGS_BUTTON, IDC_UPDATE_BUTTON};
+  for (UINT focused : ids) {
+    SetFocus(GetDlgItem(g_shell.mainScreen, focused));
+    PumpMessages(100);
+    RedrawNow();
+    ASSERT_EQ(GetFocus(), GetDlgItem(g_shell.mainScreen, focused));
+    const Capture c = CaptureScreen();
+    for (UINT id : {static_cast<UINT>(IDC_SCAN_BUTTON), static_cast<UINT>(IDC_SETTINGS_BUTTON),
+                    static_cast<UINT>(IDC_UPDATE_BUTTON)}) {
+      const RECT r = ButtonRect(id);
+      const int frame = c.Count(r.left, r.top, r.right, r.bottom, framed);
+      if (id == focused)
+        EXPECT_GT(frame, r.right - r.left) << id << " has the focus";
+      else
+        EXPECT_EQ(frame, 0) << id << " has not";
+    }
+  }
 }
 
 TEST_F(MainScreenTest, DisabledScanButtonShowsTheDisabledPicture) {

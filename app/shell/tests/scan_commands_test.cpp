@@ -9,6 +9,7 @@
 #include <string>
 
 #include "testsupport/cab_builder.h"
+#include "app/shell/main_screen.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/resource_text.h"
 #include "app/shell/scan_session.h"
@@ -40,6 +41,15 @@ bool Contains(const std::vector<std::string>& records, const std::string& a, con
 class ScanCommandsTest : public ScanFixture {
  protected:
   const std::wstring sms_text_ = L"Free ringtone! Reply YES to get it now at the special price today only";
+  // A scan of a clean folder with one infected message in the store.
+  void ScanAFolderWithAnInfectedMessage(const wchar_t* folder) {
+    PlantCleanFolder(folder, 1);
+    StoreMessage(sms_text_, u"SMS.Ringtone");
+    StartShell(ConfigImage{});
+    CopyText(g_shell.scanTarget, MAX_PATH, folder);
+    Command(IDM_SCAN, g_shell.mainWindow);
+    WaitForScanEnd();
+  }
 
   // A folder of clean files only.
   void PlantCleanFolder(const wchar_t* folder, int files) {
@@ -190,6 +200,25 @@ TEST_F(ScanCommandsTest, CleanFolderShowsTheSummaryUntilItIsClosed) {
   EXPECT_FALSE(Visible(IDC_PAUSE_BUTTON));
   EXPECT_TRUE(Enabled(IDC_SCAN_BUTTON));
   EXPECT_TRUE(Enabled(IDC_UPDATE_BUTTON));
+
+  // The count pictures stand on the background: no white square around
+  // them and none of the green their files leave out.
+  RedrawWindow(TheSummaryView().window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  PumpMessages(100);
+  HDC screen = GetDC(nullptr);
+  for (int i = 0; i < 3; ++i) {
+    const RECT r = CSummaryView::PictureRect(i, GetScreenSize());
+    const POINT corners[] = {{r.left, r.top}, {r.right - 1, r.top}, {r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}};
+    for (const POINT& p : corners) {
+      const COLORREF pixel = GetPixel(screen, p.x, p.y);
+      EXPECT_NE(pixel, RGB(255, 255, 255)) << "picture " << i << " at " << p.x << "," << p.y;
+      EXPECT_NE(pixel, RGB(0, 255, 0)) << "picture " << i << " at " << p.x << "," << p.y;
+    }
+    const COLORREF middle = GetPixel(screen, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const COLORREF background = GetPixel(screen, r.left - 2, (r.top + r.bottom) / 2);
+    EXPECT_NE(middle, background) << "picture " << i << " is drawn";
+  }
+  ReleaseDC(nullptr, screen);
 
   Command(IDM_CLOSE_SUMMARY, TheSummaryView().window());
   EXPECT_EQ(TheSummaryView().window(), nullptr);
@@ -357,13 +386,32 @@ TEST_F(ScanCommandsTest, TheDetectionListFollowsATurnOfTheScreen) {
   EXPECT_TRUE(turned_back);
 }
 
-TEST_F(ScanCommandsTest, AMessageRowIsDeletedFromTheStoreAndLetGo) {
-  PlantCleanFolder(L"\\HxMsg", 1);
-  StoreMessage(sms_text_, u"SMS.Ringtone");
-  StartShell(ConfigImage{});
-  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxMsg");
+// Closed with a detection untreated, the list leaves its sign on the main
+// screen: the last-scan line, in red, says how many are left; the next
+// scan clears it.
+TEST_F(ScanCommandsTest, ClosingTheListWithDetectionsLeftSaysSoOnTheMainScreen) {
+  ScanAFolderWithAnInfectedMessage(L"\\HxLeft");
+  ASSERT_EQ(Scan().detections.count(), 1u);
+  Command(IDM_CLOSE_DETECTIONS, g_shell.mainWindow);
+  EXPECT_EQ(g_shell.detectionsLeft, 1u);
+  EXPECT_EQ(LastScanLine(), std::wstring(g_shell.lastScanText) + L", viruses left: 1");
+  RedrawWindow(g_shell.mainScreen, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  PumpMessages(100);
+  bool shown = false;
+  for (const DrawnText& t : MainScreenDrawnTexts())
+    if (t.text == LastScanLine()) shown = t.colour == RGB(255, 0, 0);
+  EXPECT_TRUE(shown) << "the main screen draws the line in red";
+
+  PlantCleanFolder(L"\\HxLeftClean", 1);
+  CopyText(g_shell.scanTarget, MAX_PATH, L"\\HxLeftClean");
   Command(IDM_SCAN, g_shell.mainWindow);
+  EXPECT_EQ(g_shell.detectionsLeft, 0u) << "a new scan starts afresh";
   WaitForScanEnd();
+  EXPECT_EQ(LastScanLine(), std::wstring(g_shell.lastScanText));
+}
+
+TEST_F(ScanCommandsTest, AMessageRowIsDeletedFromTheStoreAndLetGo) {
+  ScanAFolderWithAnInfectedMessage(L"\\HxMsg");
   ASSERT_EQ(Scan().detections.count(), 1u);
   ASSERT_EQ(Scan().detections.status(0), kDetectionTextMessage);
 

@@ -57,7 +57,7 @@ Capture CaptureScreen() {
 
 void SaveCapture(const Capture& c, const wchar_t* name) { testsupport::SaveCaptureBmp(c, ProgramFile(name).c_str()); }
 
-int ReferenceCount(const DrawnText& drawn, PixelTest test) {
+int ReferenceCount(const DrawnText& drawn, PixelTest test, int background) {
   const int w = drawn.rect.right - drawn.rect.left, h = drawn.rect.bottom - drawn.rect.top;
   if (w <= 0 || h <= 0) return 0;
   Capture reference;
@@ -65,7 +65,7 @@ int ReferenceCount(const DrawnText& drawn, PixelTest test) {
   reference.height = h;
   reference.pixels = DrawIntoSection(w, h, [&](HDC memory, HDC) {
     RECT all = {0, 0, w, h};
-    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(background)));
     HFONT font = CreateFontIndirectW(&drawn.font);
     HGDIOBJ old_font = SelectObject(memory, font);
     SetBkMode(memory, TRANSPARENT);
@@ -77,12 +77,13 @@ int ReferenceCount(const DrawnText& drawn, PixelTest test) {
   return reference.Count(0, 0, w, h, test);
 }
 
-void ExpectDrawnTextShown(const Capture& c, const DrawnText& drawn, HWND window, PixelTest test, const char* what) {
+void ExpectDrawnTextShown(const Capture& c, const DrawnText& drawn, HWND window, PixelTest test, const char* what,
+                          int background) {
   RECT on_screen = drawn.rect;
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&on_screen), 2);
   EXPECT_GE(on_screen.left, 0) << what;
   EXPECT_LE(on_screen.right, c.width) << what;
-  const int expected = ReferenceCount(drawn, test);
+  const int expected = ReferenceCount(drawn, test, background);
   ASSERT_GT(expected, 0) << what << ": the text renders to some pixels in its font";
   const int shown = c.Count(on_screen.left, on_screen.top, on_screen.right, on_screen.bottom, test);
   EXPECT_GE(shown * 4, expected * 3) << what << ": " << shown << " pixels shown, " << expected << " when drawn alone";

@@ -48,8 +48,9 @@ bool PumpUntil(Condition condition) {
 }
 
 // The pixels matching a test when one drawn text is rendered again, the same
-// way, on white: what the capture must show in its place.
-int ReferenceCount(const DrawnText& drawn, PixelTest test);
+// way, on white (or the given stock brush, black for light text): what the
+// capture must show in its place.
+int ReferenceCount(const DrawnText& drawn, PixelTest test, int background = WHITE_BRUSH);
 
 // The text was drawn (it is among drawn, in the coordinates of window), and
 // the capture shows it where it was drawn: at least most of the pixels the
@@ -58,6 +59,7 @@ void ExpectTextShown(const Capture& c, const std::vector<DrawnText>& drawn, HWND
                      PixelTest test, const char* what);
 
 // As ExpectTextShown for one text whose place and look are known.
-void ExpectDrawnTextShown(const Capture& c, const DrawnText& drawn, HWND window, PixelTest test, const char* what);
+void ExpectDrawnTextShown(const Capture& c, const DrawnText& drawn, HWND window, PixelTest test, const char* what,
+                          int background = WHITE_BRUSH);
 
 }  // namespace shelltest

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The recommendation end to end: contacts added with `device contact add`,
-the view opened with 40136 in the running HalvexPPC, rows tapped on the
-screen, and the texts the device's SMS provider recorded (`device sent`)."""
+the view opened with 40136 in the running HalvexPPC, rows ticked with the
+handset's action key, and the texts the device's SMS provider recorded
+(`device sent`). Taps on rows are checked in the view's own tests, where
+the list reports its rows' rectangles."""
 
 import sys
 import time
@@ -31,25 +33,6 @@ def screen(device):
         return dev.read_bmp(bmp)
     finally:
         bmp.unlink(missing_ok=True)
-
-
-def box_rows(width, rows):
-    """The middle lines of the contact images as drawn: runs of lines whose
-    left strip holds the images' frame grey (60, 60, 60)."""
-    strip = max(8, width // 10)
-    marked = []
-    for y, row in enumerate(rows):
-        frame = sum(1 for x in range(strip) if all(abs(row[3 * x + i] - 60) <= 6 for i in range(3)))
-        marked.append(frame >= 1)
-    runs, start = [], None
-    for y, on in enumerate(marked + [False]):
-        if on and start is None:
-            start = y
-        elif not on and start is not None:
-            if y - start >= 6:
-                runs.append((start + y) // 2)
-            start = None
-    return runs
 
 
 class RecommendEndToEnd(unittest.TestCase):
@@ -82,25 +65,20 @@ class RecommendEndToEnd(unittest.TestCase):
         self.assertEqual(after, before, "the main screen shows as before")
 
     def test_nothing_ticked_warns_then_three_ticked_send_three_texts(self):
+        before = len(device_sent.sent(self.device.dir))
         self.open_view()
-        width, height, rows = e2e.wait_until(
-            lambda: (lambda s: s if len(box_rows(s[0], s[2])) >= 2 else None)(screen(self.device)))
+        time.sleep(1)  # the loader's rows
         self.assertTrue(device_ui.command(self.device.dir, SEND))
         self.assertIn("No contact is chosen", device_ui.text(self.device.dir, CAPTION))
         self.assertTrue(device_ui.click(self.device.dir, CAPTION, "OK"))
-        self.assertEqual(device_sent.sent(self.device.dir), [])
+        self.assertEqual(len(device_sent.sent(self.device.dir)), before, "nothing sent")
 
-        # Row 0 is highlighted (its image blended); rows 1 and 2 give the pitch.
-        found = box_rows(width, rows)
-        self.assertEqual(len(found), 2, f"two plain rows below the selected one: {found}")
-        pitch = found[1] - found[0]
-        for y in [found[0] - pitch] + found:
-            self.assertTrue(device_ui.tap(self.device.dir, width // 3, y))
-        time.sleep(1)  # the taps are posted to the list
+        # Row 0 has the focus: the action key ticks it, and the two below.
+        self.assertTrue(device_ui.key(self.device.dir, "return", "down", "return", "down", "return"))
         self.assertTrue(device_ui.command(self.device.dir, SEND))
-        self.assertEqual(device_ui.text(self.device.dir, RESULT_CAPTION), "Done!")
+        self.assertEqual(device_ui.text(self.device.dir, RESULT_CAPTION, timeout_ms=30000), "Done!")
         self.assertTrue(device_ui.click(self.device.dir, RESULT_CAPTION, "OK"))
-        sent = device_sent.sent(self.device.dir)
+        sent = device_sent.sent(self.device.dir)[before:]
         self.assertEqual([(number, text) for _, number, text in sent],
                          [(number, LINK.format(number)) for _, number in CONTACTS])
 
