@@ -106,6 +106,9 @@ class ComponentUpdateAgainstContentServer(unittest.TestCase):
             cls.cancelled = cls.run_case("cancelled", "broken", "6", cancel="progress")
             cls.cancelled_log = cls.servers["broken"].log_text()[len(before):]
             cls.cancelled_installed = (cls.program / INSTALLED).exists()
+            before = cls.servers["broken"].log_text()
+            cls.silent = cls.run_case("silent", "broken", "6", silent=1)
+            cls.silent_log = cls.servers["broken"].log_text()[len(before):]
             cls.ask_for_components()
             cls.installed = cls.run_case("installed", "good", "6")
             cls.installer_text = device_ui.text(cls.device.dir, "Installation", timeout_ms=30000)
@@ -168,8 +171,8 @@ class ComponentUpdateAgainstContentServer(unittest.TestCase):
         return found
 
     @classmethod
-    def run_case(cls, name, server, answers, cancel="none"):
-        line = "\t".join([name, "11", cls.servers[server].url(TRANSACTION), "15000", "0", answers, cancel])
+    def run_case(cls, name, server, answers, cancel="none", silent=0):
+        line = "\t".join([name, "11", cls.servers[server].url(TRANSACTION), "15000", str(silent), answers, cancel])
         case_file = cls.program / "cases.txt"
         case_file.write_text(line + "\n", encoding="utf-8")
         code, out = dev.run_capture(cls.device.dir, "hxcaller.exe", [dev.unix_to_wine(case_file)], timeout=300)
@@ -243,6 +246,16 @@ class ComponentUpdateAgainstContentServer(unittest.TestCase):
         # Neither the installer nor the definition check follows.
         self.assertIn("GET /components/", self.cancelled_log)
         self.assertNotIn(f"POST {TRANSACTION}", self.cancelled_log)
+
+    def test_a_silent_transaction_asks_but_downloads_nothing(self):
+        events = self.silent
+        self.assertEqual(self.questions(events), [QUESTION + " -> 6"])
+        self.assertFalse([e for e in events if e.startswith("notify 1 ") and e != "notify 1 "], events)
+        self.assertEqual(self.message_boxes(events), [])
+        self.assertIn(f"POST {COMPONENTS} 200", self.silent_log)
+        self.assertNotIn("GET /components/", self.silent_log)
+        # The version check still ran, silently.
+        self.assertIn(f"POST {TRANSACTION} 200", self.silent_log)
 
     def test_progress_counts_the_announced_lengths_of_the_components(self):
         total = sum((self.forged / "components" / name).stat().st_size for name in (CABINET, KEPT))
