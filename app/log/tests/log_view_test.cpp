@@ -68,16 +68,8 @@ int NextRow(UINT flags) {
   return static_cast<int>(SendMessageW(TheLogView().list(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), flags));
 }
 
-class LogViewTest : public ::testing::Test {
+class LogViewTest : public ShellScreenTest {
  protected:
-  void SetUp() override {
-    original_w_ = GetSystemMetrics(SM_CXSCREEN);
-    original_h_ = GetSystemMetrics(SM_CYSCREEN);
-  }
-  void TearDown() override {
-    shell_.reset();
-    if (GetSystemMetrics(SM_CXSCREEN) != original_w_) SetScreen(original_w_, original_h_);
-  }
   void Start() {
     ASSERT_TRUE(WriteConfig(ConfigImage{}));
     BoxAnswerer answerer(IDNO);
@@ -98,8 +90,6 @@ class LogViewTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<RunningShell> shell_;
-  int original_w_ = 0, original_h_ = 0;
 };
 
 TEST_F(LogViewTest, RowsAreTheStoreRecordsNewestFirstNumberedFromOne) {

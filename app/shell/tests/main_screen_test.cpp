@@ -43,11 +43,10 @@ void ExpectTextShown(const Capture& c, const wchar_t* text, PixelTest test, cons
   shelltest::ExpectTextShown(c, MainScreenDrawnTexts(), g_shell.mainScreen, text, test, what);
 }
 
-class MainScreenTest : public ::testing::Test {
+class MainScreenTest : public ShellScreenTest {
  protected:
   void SetUp() override {
-    original_w_ = GetSystemMetrics(SM_CXSCREEN);
-    original_h_ = GetSystemMetrics(SM_CYSCREEN);
+    ShellScreenTest::SetUp();
     DeleteProgramFile(L"HalvexDB.cdb");
     ConfigImage config;
     config.due = {0, 0, 1, 1, 2001};  // out of date: the version shows red
@@ -59,10 +58,6 @@ class MainScreenTest : public ::testing::Test {
     SetForegroundWindow(shell_->window());
     PumpMessages(300);
     RedrawNow();
-  }
-  void TearDown() override {
-    shell_.reset();
-    if (GetSystemMetrics(SM_CXSCREEN) != original_w_) SetScreen(original_w_, original_h_);
   }
   void Rotate() {
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
@@ -92,8 +87,6 @@ class MainScreenTest : public ::testing::Test {
       ExpectTextShown(c, rows[2].value, kRed, "protection off in red");
   }
 
-  std::unique_ptr<RunningShell> shell_;
-  int original_w_ = 0, original_h_ = 0;
 };
 
 TEST_F(MainScreenTest, PortraitLayoutPutsTheButtonsInARowBelowTheStatus) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -84,6 +85,23 @@ class RunningShell {
  private:
   bool started_ = false;
   int exit_code_ = -1;
+};
+
+// A case that runs a shell and may turn the screen: after it the shell
+// ends and the screen is turned back to the size it had before.
+class ShellScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    original_w_ = GetSystemMetrics(SM_CXSCREEN);
+    original_h_ = GetSystemMetrics(SM_CYSCREEN);
+  }
+  void TearDown() override {
+    shell_.reset();
+    if (GetSystemMetrics(SM_CXSCREEN) != original_w_) SetScreen(original_w_, original_h_);
+  }
+
+  std::unique_ptr<RunningShell> shell_;
+  int original_w_ = 0, original_h_ = 0;
 };
 
 // The newest log records as "code text", newest first.

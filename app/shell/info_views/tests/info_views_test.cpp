@@ -109,16 +109,8 @@ DrawnText TextBoxLine(HWND box, int line) {
 
 int EmHeight(const LOGFONTW& font) { return font.lfHeight < 0 ? -font.lfHeight : font.lfHeight; }
 
-class InfoViewTest : public ::testing::Test {
+class InfoViewTest : public ShellScreenTest {
  protected:
-  void SetUp() override {
-    original_w_ = GetSystemMetrics(SM_CXSCREEN);
-    original_h_ = GetSystemMetrics(SM_CYSCREEN);
-  }
-  void TearDown() override {
-    shell_.reset();
-    if (GetSystemMetrics(SM_CXSCREEN) != original_w_) SetScreen(original_w_, original_h_);
-  }
   void Start() {
     DeleteProgramFile(L"HalvexDB.cdb");
     ASSERT_TRUE(WriteConfig(ConfigImage()));
@@ -172,8 +164,6 @@ class InfoViewTest : public ::testing::Test {
     return box ? WindowText(box) : L"<no text box>";
   }
 
-  std::unique_ptr<RunningShell> shell_;
-  int original_w_ = 0, original_h_ = 0;
 };
 
 // ---- about -------------------------------------------------------------------
