@@ -20,26 +20,32 @@ HBITMAP TopDownDib(HDC dc, int width, int height, void** bits) {
 
 }  // namespace
 
-ScreenCapture CaptureScreen() {
+ScreenCapture DrawIntoSection(int width, int height, const std::function<void(HDC memory, HDC screen)>& draw) {
   ScreenCapture c;
-  c.width = GetSystemMetrics(SM_CXSCREEN);
-  c.height = GetSystemMetrics(SM_CYSCREEN);
-  c.pixels.assign(static_cast<size_t>(c.width) * c.height, 0);
+  if (width <= 0 || height <= 0) return c;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   void* bits = nullptr;
-  HBITMAP dib = TopDownDib(screen, c.width, c.height, &bits);
+  HBITMAP dib = TopDownDib(screen, width, height, &bits);
   if (dib && bits) {
     HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, c.width, c.height, screen, 0, 0, SRCCOPY);
+    draw(memory, screen);
     GdiFlush();
-    memcpy(c.pixels.data(), bits, c.pixels.size() * 4);
+    c.width = width;
+    c.height = height;
+    c.pixels.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + width * height);
     SelectObject(memory, old);
-    DeleteObject(dib);
   }
+  if (dib) DeleteObject(dib);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return c;
+}
+
+ScreenCapture CaptureScreen() {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  return DrawIntoSection(width, height,
+                         [&](HDC memory, HDC screen) { BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY); });
 }
 
 bool SaveCaptureBmp(const ScreenCapture& c, const wchar_t* path) {
@@ -73,14 +79,7 @@ bool DisplayOffers(int width, int height) {
 
 ScreenCapture RenderTextAlone(const wchar_t* text, int width, int height, HFONT font, COLORREF colour,
                               COLORREF background, UINT format) {
-  ScreenCapture c;
-  if (width <= 0 || height <= 0) return c;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP dib = TopDownDib(screen, width, height, &bits);
-  if (dib && bits) {
-    HGDIOBJ old_bitmap = SelectObject(memory, dib);
+  return DrawIntoSection(width, height, [&](HDC memory, HDC) {
     RECT all = {0, 0, width, height};
     HBRUSH fill = CreateSolidBrush(background);
     FillRect(memory, &all, fill);
@@ -89,17 +88,8 @@ ScreenCapture RenderTextAlone(const wchar_t* text, int width, int height, HFONT 
     SetBkMode(memory, TRANSPARENT);
     SetTextColor(memory, colour);
     DrawTextW(memory, text, -1, &all, format);
-    GdiFlush();
-    c.width = width;
-    c.height = height;
-    c.pixels.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + width * height);
     SelectObject(memory, old_font);
-    SelectObject(memory, old_bitmap);
-    DeleteObject(dib);
-  }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return c;
+  });
 }
 
 void PumpFor(int ms) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -33,6 +34,11 @@ struct ScreenCapture {
 };
 
 ScreenCapture CaptureScreen();
+
+// What draw(memory, screen) paints into a width x height 32-bit top-down
+// section selected into a memory DC made for the screen's DC; an empty
+// capture when the section cannot be made.
+ScreenCapture DrawIntoSection(int width, int height, const std::function<void(HDC memory, HDC screen)>& draw);
 
 // Writes the capture as a 32-bit BMP file; false when it cannot.
 bool SaveCaptureBmp(const ScreenCapture& capture, const wchar_t* path);

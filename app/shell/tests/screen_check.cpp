@@ -19,36 +19,6 @@ int Capture::Count(int x0, int y0, int x1, int y1, PixelTest test) const {
   return n;
 }
 
-namespace {
-
-// The pixels of a 32-bit top-down section of width x height that draw()
-// painted into, copied out.
-template <typename Draw>
-std::vector<uint32_t> DrawIntoSection(int width, int height, Draw draw) {
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  draw(memory, screen);
-  GdiFlush();
-  if (bits) memcpy(pixels.data(), bits, pixels.size() * 4);
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
-}  // namespace
-
 Capture CaptureScreen() {
   Capture c;
   static_cast<testsupport::ScreenCapture&>(c) = testsupport::CaptureScreen();
@@ -61,9 +31,7 @@ int ReferenceCount(const DrawnText& drawn, PixelTest test, int background) {
   const int w = drawn.rect.right - drawn.rect.left, h = drawn.rect.bottom - drawn.rect.top;
   if (w <= 0 || h <= 0) return 0;
   Capture reference;
-  reference.width = w;
-  reference.height = h;
-  reference.pixels = DrawIntoSection(w, h, [&](HDC memory, HDC) {
+  static_cast<testsupport::ScreenCapture&>(reference) = testsupport::DrawIntoSection(w, h, [&](HDC memory, HDC) {
     RECT all = {0, 0, w, h};
     FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(background)));
     HFONT font = CreateFontIndirectW(&drawn.font);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/messaging/recommend/recommend_view.h"
+#include "app/messaging/recommend/tests/recommend_cells.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "platform/aygshell/aygshell.h"
@@ -63,26 +64,6 @@ int TextWidth(const std::wstring& text) {
   SelectObject(dc, old);
   ReleaseDC(list, dc);
   return size.cx;
-}
-
-std::wstring CellText(int row, int column) {
-  wchar_t text[64] = L"";
-  LVITEMW item = {};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = 64;
-  SendMessageW(TheRecommendView().list(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-  return text;
-}
-
-// Whether the display offers a size: the device's own, its rotation and the
-// landscape sizes that fit its display (a VGA device offers 480x640).
-bool DisplayOffers(int width, int height) {
-  DEVMODEW mode = {};
-  mode.dmSize = sizeof mode;
-  for (DWORD i = 0; EnumDisplaySettingsW(nullptr, i, &mode); ++i)
-    if (static_cast<int>(mode.dmPelsWidth) == width && static_cast<int>(mode.dmPelsHeight) == height) return true;
-  return false;
 }
 
 int Distance(uint32_t p, uint32_t q) {
@@ -203,7 +184,7 @@ TEST_F(RecommendScreenTest, RowsShowTheirImageNameAndNumberWhereTheListDrewThemO
   const SIZE screens[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
   int shown = 0;
   for (const SIZE& screen : screens) {
-    if (!DisplayOffers(screen.cx, screen.cy)) continue;
+    if (!testsupport::DisplayOffers(screen.cx, screen.cy)) continue;
     SCOPED_TRACE(std::to_string(screen.cx) + "x" + std::to_string(screen.cy));
     ASSERT_TRUE(Turn(screen.cx, screen.cy));
     ExpectDrawn();

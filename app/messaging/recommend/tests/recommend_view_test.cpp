@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/messaging/recommend/recommend_view.h"
+#include "app/messaging/recommend/tests/recommend_cells.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "platform/poom/contact_store.h"
@@ -91,16 +92,6 @@ std::vector<sms::SentMessage> Sent() {
   std::vector<sms::SentMessage> sent;
   EXPECT_TRUE(sms::ReadSentMessages(kSent, &sent));
   return sent;
-}
-
-std::wstring CellText(int row, int column) {
-  wchar_t text[64] = L"";
-  LVITEMW item = {};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = 64;
-  SendMessageW(TheRecommendView().list(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-  return text;
 }
 
 class RecommendViewTest : public ::testing::Test {
