@@ -135,7 +135,6 @@ def _menu_metrics(width, height, stamp):
     The desktop's menu font and item height, scaled like the programs'
     own texts (the programs draw everything else themselves)."""
     scale = max(1.0, min(width, height) / BASE_SHORT_SIDE)
-    import struct
     face = "Tahoma".encode("utf-16-le").ljust(64, b"\0")
     font = struct.pack("<5i8B", -round(MENU_FONT_PX * scale), 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 5, 0) + face
     item_twips = -15 * round(MENU_ITEM_PX * scale)
