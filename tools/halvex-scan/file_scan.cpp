@@ -7,6 +7,7 @@
 
 #include "shared/file_types/file_type_rule.h"
 #include "shared/virusdb/virus_db.h"
+#include "tools/halvex-scan/descriptor.h"
 #include "tools/halvex-scan/key_filter.h"
 
 namespace {
@@ -16,20 +17,6 @@ using virusdb::kBlockUnits;
 
 // Read after a key hit: many blocks per system call.
 constexpr size_t kChunkBytes = 64 * kBlockBytes;
-
-// Fills buffer with up to n bytes: fewer only at the end of the file. -1 on
-// a read error (errno set).
-ssize_t ReadFull(int fd, uint8_t* buffer, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    const ssize_t r = read(fd, buffer + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return static_cast<ssize_t>(got);
-}
 
 // The name's last three bytes are "exe" or "dll", case ignored: the
 // file-type rule on the path's own bytes (a name that ends in any other
@@ -44,25 +31,6 @@ bool HasExecutableSuffixBytes(const char* path) {
   }
   return memcmp(last, "exe", 3) == 0 || memcmp(last, "dll", 3) == 0;
 }
-
-class CDescriptor {
- public:
-  explicit CDescriptor(int fd) : fd_(fd) {}
-  ~CDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  CDescriptor(const CDescriptor&) = delete;
-  CDescriptor& operator=(const CDescriptor&) = delete;
-  int get() const { return fd_; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -124,7 +92,10 @@ FileScanResult CFileScanner::ScanOpenFile(int fd, char16_t* name, int* error) {
 FileScanResult CFileScanner::Match(int fd, size_t head_bytes, char16_t* name, int* error) {
   if (head_bytes < kBlockBytes) return FileScanResult::kClean;  // short files never match
   const uint32_t key = virusdb::SignatureKey(crc_, chunk_.get(), kBlockUnits);
-  if ((filter_ && !filter_->MayHold(key)) || !db_.KeyExists(key)) return FileScanResult::kClean;
+  // A ready filter tells for a block's key whether the store has it; the
+  // store's own seek does until then.
+  const bool known = filter_ && filter_->ready() ? filter_->MayHold(key) : db_.KeyExists(key);
+  if (!known) return FileScanResult::kClean;
   uint16_t check = 0;
   if (!CheckValue(fd, &check, error)) return FileScanResult::kUnreadable;
   return db_.LookUp(key, check, name) ? FileScanResult::kFound : FileScanResult::kClean;

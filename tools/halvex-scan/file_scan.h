@@ -28,8 +28,8 @@ class CFileScanner {
   // all_files: every file is selected (otherwise names ending in exe or
   // dll, and cabinets). cabinets: a cabinet is given back as kCabinet, its
   // descriptor still open, instead of being scanned as one file. filter
-  // (may be null; it must outlive the scanner): keys it rules out are not
-  // looked up in the store.
+  // (may be null; it must outlive the scanner): once it is ready, whether
+  // the store has a block's key is asked of it instead of the store.
   CFileScanner(CVirusDB& db, bool all_files, bool cabinets, const CKeyFilter* filter = nullptr);
   ~CFileScanner();
   CFileScanner(const CFileScanner&) = delete;

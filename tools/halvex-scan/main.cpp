@@ -25,6 +25,7 @@
 #include "tools/halvex-defs/store_build.h"
 #include "tools/halvex-defs/tool_settings.h"
 #include "tools/halvex-scan/key_filter.h"
+#include "tools/halvex-scan/key_filter_cache.h"
 #include "tools/halvex-scan/ordered_pool.h"
 #include "tools/halvex-scan/path_walk.h"
 #include "tools/halvex-scan/scan_report.h"
@@ -222,14 +223,28 @@ int main(int argc, char** argv) {
   if (!MakeWorkers(volume, options, members.path(), &filter, &workers, &error)) return Fail(error);
 
   // The key filter, and with it the summary's count, takes a pass over the
-  // whole key index: it is built beside the scan, not before the first file.
+  // whole key index: it is built beside the scan, not before the first file,
+  // and kept for the next run of an unchanged store, which reads it before
+  // the first file instead (a store made from a script is gone after the
+  // run: nothing is kept of it).
   uint64_t count = 0;
-  std::thread filling([&] { filter.Build(halvex::Utf8ToUtf16(volume), &count); });
+  const CKeyFilterCache cache(volume, CKeyFilterCache::UserFolder());
+  const bool keep = options.script.empty();
+  std::thread filling;
+  if (!keep || !cache.Load(&filter, &count)) {
+    filling = std::thread([&] {
+      if (keep) {
+        cache.BuildAndKeep(&filter, &count);
+      } else {
+        filter.Build(halvex::Utf8ToUtf16(volume), &count);
+      }
+    });
+  }
   CPrintedReport report;
   COrderedPool pool(std::move(workers), report);
   const PathWalkCounts walk = WalkPaths(options.paths, pool);
   const ScanCounts scan = pool.Finish();
-  filling.join();
+  if (filling.joinable()) filling.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   PrintSummary(static_cast<size_t>(count), walk, scan, seconds);
   if (walk.errors || scan.errors) return kError;

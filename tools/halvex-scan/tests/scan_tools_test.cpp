@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "testsupport/test_support.h"
+#include "tools/halvex-scan/key_filter_cache.h"
+#include "tools/halvex-scan/store_identity.h"
 
 namespace {
 
@@ -435,4 +437,48 @@ TEST_F(ScanToolsTest, ThreadsKeepTheOutputOfOneThread) {
     EXPECT_EQ(bad.status, 2) << r.value;
     EXPECT_NE(bad.out.find("--threads"), std::string::npos) << r.value << "\n" << bad.out;
   }
+}
+
+// The key filter kept beside a store for the next run follows the store:
+// a second scan of an unchanged store gives the same lines and count, and
+// after the store is made anew with one signature more the new one is
+// found and counted.
+TEST_F(ScanToolsTest, KeptKeyFilterFollowsTheStore) {
+  const std::string full = MakeScript();
+  std::string lines, line, fewer;
+  ASSERT_TRUE(testsupport::ReadFile(dir_.File("lines.txt"), &lines));
+  std::istringstream in(lines);
+  while (std::getline(in, line))
+    if (line.find("Halvex.Test.Worm") == std::string::npos) fewer += line + "\n";
+  ASSERT_TRUE(testsupport::WriteFile(dir_.File("fewer.txt"), fewer));
+  const std::string four = dir_.File("four.txt");
+  ASSERT_EQ(Shell(kDefs + " write-script --out " + Quote(four) + " < " + Quote(dir_.File("fewer.txt"))).status, 0);
+  const std::string store = dir_.File("HalvexDB.cdb");
+  ASSERT_EQ(Shell(kDefs + " build-store " + Quote(four) + " " + Quote(store)).status, 0);
+  for (int i = 0; i < 100; ++i) {  // until a filter read now may be kept
+    StoreIdentity identity;
+    ASSERT_TRUE(ReadStoreIdentity(store, &identity));
+    if (!ChangedTooRecently(identity, WallClockNs())) break;
+    testsupport::SleepMs(50);
+  }
+
+  const std::string scan = kScan + " --store " + Quote(store) + " " + Quote(root_);
+  const CommandResult first = Shell(scan);
+  EXPECT_EQ(first.status, 1) << first.out;
+  const std::set<std::string> without_worm = {root_ + "/payload: Halvex.Test.Cab FOUND",
+                                              root_ + "/sub/dropper.EXE: Halvex.Test.Dropper FOUND"};
+  EXPECT_EQ(FoundLines(first.out), without_worm) << first.out;
+  EXPECT_NE(first.out.find("Known viruses: 4\n"), std::string::npos) << first.out;
+  EXPECT_EQ(testsupport::FileSize(store + ".keys"), static_cast<long long>(CKeyFilterCache::kFileBytes));
+  const CommandResult second = Shell(scan);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(WithoutTime(second.out), WithoutTime(first.out));
+
+  ASSERT_EQ(unlink(store.c_str()), 0);
+  ASSERT_EQ(Shell(kDefs + " build-store " + Quote(full) + " " + Quote(store)).status, 0);
+  const CommandResult third = Shell(scan);
+  EXPECT_EQ(third.status, 1) << third.out;
+  EXPECT_NE(third.out.find(root_ + "/sub/deeper/worm.dll: Halvex.Test.Worm FOUND"), std::string::npos) << third.out;
+  EXPECT_EQ(FoundLines(third.out).size(), 3u) << third.out;
+  EXPECT_NE(third.out.find("Known viruses: 5\n"), std::string::npos) << third.out;
 }
