@@ -105,8 +105,8 @@ FileScanResult CFileScanner::Match(int fd, size_t head_bytes, char16_t* name, in
 // of every full block, then of a last block of 2m or 2m + 1 bytes its first
 // m bytes, read a chunk of many blocks at a time.
 bool CFileScanner::CheckValue(int fd, uint16_t* check, int* error) {
-  crc_.Reset();
-  crc_.Update(chunk_.get(), kBlockUnits);
+  check_crc_.Reset();
+  check_crc_.Update(chunk_.get(), kBlockUnits);
   for (;;) {
     const ssize_t n = ReadFull(fd, chunk_.get(), kChunkBytes);
     if (n < 0) {
@@ -116,10 +116,10 @@ bool CFileScanner::CheckValue(int fd, uint16_t* check, int* error) {
     const size_t got = static_cast<size_t>(n);
     for (size_t block = 0; block < got; block += kBlockBytes) {
       const size_t in_block = got - block < kBlockBytes ? got - block : kBlockBytes;
-      crc_.Update(chunk_.get() + block, in_block / 2);
+      check_crc_.Update(chunk_.get() + block, in_block / 2);
     }
     if (got < kChunkBytes) break;
   }
-  *check = crc_.Value();
+  *check = check_crc_.Value();
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include "shared/virusdb/crc16.h"
 #include "shared/virusdb/signature_rules.h"
+#include "tools/halvex-scan/check_crc.h"
 
 class CKeyFilter;
 class CVirusDB;
@@ -55,6 +56,7 @@ class CFileScanner {
   bool all_files_;
   bool cabinets_;
   int cabinet_fd_ = -1;
-  CCrc16 crc_;
+  CCrc16 crc_;               // the key's
+  CCheckValueCrc check_crc_;  // the check value's
   std::unique_ptr<uint8_t[]> chunk_;  // the first block, then the rest in chunks
 };

@@ -23,6 +23,7 @@
 #include "shared/virusdb/definition_script.h"
 #include "shared/virusdb/store_schema.h"
 #include "shared/virusdb/virus_db.h"
+#include "tools/halvex-scan/check_crc.h"
 #include "tools/halvex-scan/key_filter.h"
 #include "tools/halvex-scan/key_filter_cache.h"
 #include "tools/halvex-scan/store_identity.h"
@@ -215,6 +216,37 @@ TEST_F(FileScanTest, FilesThatCannotBeReadGiveTheirError) {
   }
 }
 
+
+// The check value's CRC gives the bit-by-bit values for runs of every
+// length around its 16- and 64-byte steps, taken whole or in pieces that
+// continue one another.
+TEST(CheckValueCrcTest, MatchesTheBitwiseCrc) {
+  const std::string bytes = Bytes(5000, 77);
+  const struct {
+    size_t first, last;  // lengths
+  } ranges[] = {{0, 300}, {1000, 1100}, {4900, 5000}};
+  CCheckValueCrc crc;
+  for (const auto& r : ranges)
+    for (size_t n = r.first; n <= r.last; ++n) {
+      const uint16_t expected = BitwiseCrc(bytes.substr(0, n));
+      const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+      crc.Reset();
+      crc.Update(p, n);
+      EXPECT_EQ(crc.Value(), expected) << n;
+      for (const size_t cut : {size_t{1}, size_t{31}, size_t{32}, n / 2, n > 70 ? n - 70 : 0}) {
+        if (cut > n) continue;
+        crc.Reset();
+        crc.Update(p, cut);
+        crc.Update(p + cut, n - cut);
+        EXPECT_EQ(crc.Value(), expected) << n << " cut at " << cut;
+      }
+    }
+  const std::string ones(4096, '\xff');
+  crc.Reset();
+  crc.Update(reinterpret_cast<const uint8_t*>(ones.data()), ones.size());
+  EXPECT_EQ(crc.Value(), BitwiseCrc(ones));
+  if (!crc.fast()) GTEST_LOG_(INFO) << "no carry-less multiplication here: the table's path was tested";
+}
 
 // The key of a block with this upper half and first byte: its lower half
 // is the upper half plus the CRC of the first byte and 1,023 zero bytes.
