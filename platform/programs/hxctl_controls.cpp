@@ -7,7 +7,9 @@
 // combo box "N/COUNT", the selected item (-1 for none) of COUNT, followed
 // by " open" while its list is dropped, with the selected item's text; "-" otherwise. Each tab of a tab control follows
 // the control as a line of class "tab" whose id is the tab's index and
-// whose state is "selected" or "-". Then each key of the program's shown
+// whose state is "selected" or "-"; each row of a list view follows it as a
+// line of class "row" whose id is the row's index, state "selected" or
+// "-", and text its columns, tab-separated. Then each key of the program's shown
 // soft-key bars, as a line of class "softkey" whose id is its command.
 #include <windows.h>
 
@@ -99,6 +101,39 @@ void PrintTabs(HWND tabs) {
   }
 }
 
+// A list view's rows: each column's text and the row's rectangle on the
+// screen, read through a block of the list's program.
+void PrintRows(HWND list) {
+  RemoteBlock block(list, sizeof(LVITEMW) + kTextUnits * sizeof(wchar_t));
+  if (!block.ok()) return;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    std::wstring text;
+    for (int column = 0; column < (columns > 0 ? columns : 1); ++column) {
+      LVITEMW request = {};
+      request.iSubItem = column;
+      request.pszText = static_cast<wchar_t*>(block.at(sizeof(LVITEMW)));
+      request.cchTextMax = kTextUnits;
+      wchar_t cell[kTextUnits] = L"";
+      if (block.Write(0, &request, sizeof request) && SendMessageW(list, LVM_GETITEMTEXTW, row, block.address()) > 0)
+        block.Read(sizeof(LVITEMW), cell, sizeof cell);
+      cell[kTextUnits - 1] = L'\0';
+      if (column) text += L'\t';
+      text += cell;
+    }
+    RECT rect = {};
+    rect.left = LVIR_BOUNDS;
+    if (!block.Write(0, &rect, sizeof rect) || !SendMessageW(list, LVM_GETITEMRECT, row, block.address()) ||
+        !block.Read(0, &rect, sizeof rect))
+      rect = RECT{};
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    const bool selected = SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED;
+    PrintLine(row, L"row", rect, selected ? L"selected" : L"-", text);
+  }
+}
+
 // The keys of a soft-key bar (a tool bar of its own along the screen's
 // bottom): command, rectangle on the screen and text.
 void PrintSoftKeys(HWND bar) {
@@ -131,6 +166,7 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM) {
   GetWindowRect(control, &rect);
   PrintLine(GetDlgCtrlID(control), cls, rect, StateOf(control, cls), TextOf(control));
   if (_wcsicmp(cls.c_str(), WC_TABCONTROLW) == 0) PrintTabs(control);
+  if (_wcsicmp(cls.c_str(), WC_LISTVIEWW) == 0) PrintRows(control);
   return TRUE;
 }
 
