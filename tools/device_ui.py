@@ -21,7 +21,8 @@
                                       unchecked; N/COUNT for a combo box, "N/COUNT open"
                                       while its list is dropped; selected
                                       for a tab) and text, tab-separated; tabs are
-                                      of class "tab", soft keys of class "softkey"
+                                      of class "tab", a list view's rows "row" (columns
+                                      tab-separated), soft keys "softkey"
   device tree-open DIR PATH           open each folder of PATH ("\\Storage Card\\Photos")
                                       in the chooser as the arrow keys do and select
                                       its last item
