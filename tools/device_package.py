@@ -126,6 +126,17 @@ def uninstall(device, yes=False):
     return _run_installer(device, ["/silent", "/uninstall", APP_NAME], confirm if yes else None)
 
 
+def write_program_shortcut(device_dir):
+    """Called by `device install`: the program folder's shortcut to
+    HalvexPPC, as the installer makes it (the settings copy it into the
+    startup folder when the program is to start with the handset)."""
+    folder = Path(device_dir).resolve() / "root" / dev.PROGRAM_FOLDER
+    if not (folder / "HalvexPPC.exe").exists():
+        return
+    target = '"\\' + str(dev.PROGRAM_FOLDER).replace("/", "\\") + '\\HalvexPPC.exe"'
+    (folder / (APP_NAME + ".lnk")).write_bytes(f"{len(target)}#{target}".encode("utf-8"))
+
+
 def shortcut_target(device, shortcut):
     """(program, arguments) of a shortcut file in the device."""
     path = Path(device).resolve() / "root" / shortcut.lstrip("\\").replace("\\", "/")

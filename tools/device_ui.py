@@ -15,6 +15,14 @@
                                       expand), the text's rectangle on the screen
                                       (left,top,right,bottom or -) and the text,
                                       tab-separated
+  device controls DIR                 print HalvexPPC's shown controls, a line each:
+                                      id, class, rectangle on the screen
+                                      (left,top,right,bottom), state (checked or
+                                      unchecked; N/COUNT for a combo box, "N/COUNT open"
+                                      while its list is dropped; selected
+                                      for a tab) and text, tab-separated; tabs are
+                                      of class "tab", a list view's rows "row" (columns
+                                      tab-separated), soft keys "softkey"
   device tree-open DIR PATH           open each folder of PATH ("\\Storage Card\\Photos")
                                       in the chooser as the arrow keys do and select
                                       its last item
@@ -23,6 +31,7 @@ Each waits up to --timeout milliseconds (default 10,000) for its window and
 exits 1 when it does not show. They run \\Windows\\hxctl.exe in the device.
 """
 
+from collections import namedtuple
 from pathlib import Path
 
 import halvex_device as dev
@@ -75,20 +84,57 @@ def key(device, *keys, cls=MAIN_CLASS, title=MAIN_TITLE):
     return hxctl(device, "key", cls, title, *keys)[0] == 0
 
 
+def _rows(device, verb, cls, title):
+    """The five tab-separated fields of each line a listing verb prints;
+    None when its window does not show."""
+    code, out = hxctl(device, verb, cls, title)
+    if code != 0:
+        return None
+    rows = (line.rstrip("\r").split("\t", 4) for line in out.splitlines())
+    return [row for row in rows if len(row) == 5]
+
+
+def _print_rows(device, verb):
+    rows = _rows(device, verb, MAIN_CLASS, MAIN_TITLE)
+    if rows is None:
+        return 1
+    for row in rows:
+        print("\t".join(row))
+    return 0
+
+
+def _rect(text):
+    return tuple(int(v) for v in text.split(","))
+
+
 def tree(device, cls=MAIN_CLASS, title=MAIN_TITLE):
     """The chooser tree's shown items as (depth, image, flags, rect, text),
     rect the text's (left, top, right, bottom) on the screen or None; None
     when no tree shows."""
-    code, out = hxctl(device, "tree", cls, title)
-    if code != 0:
+    rows = _rows(device, "tree", cls, title)
+    if rows is None:
         return None
-    items = []
-    for line in out.splitlines():
-        parts = line.rstrip("\r").split("\t", 4)
-        if len(parts) == 5:
-            rect = None if parts[3] == "-" else tuple(int(v) for v in parts[3].split(","))
-            items.append((int(parts[0]), int(parts[1]), "" if parts[2] == "-" else parts[2], rect, parts[4]))
-    return items
+    return [(int(depth), int(image), "" if flags == "-" else flags, None if rect == "-" else _rect(rect), text)
+            for depth, image, flags, rect, text in rows]
+
+
+# One shown control: rect is (left, top, right, bottom) on the screen.
+Control = namedtuple("Control", "id cls rect state text")
+
+
+def controls(device, cls=MAIN_CLASS, title=MAIN_TITLE):
+    """The window's shown controls, its tabs and its program's soft keys as
+    Control tuples; None when the window does not show."""
+    rows = _rows(device, "controls", cls, title)
+    if rows is None:
+        return None
+    return [Control(int(ident), kind, _rect(rect), state, text) for ident, kind, rect, state, text in rows]
+
+
+def tap_control(device, control):
+    """Taps the middle of a control's rectangle."""
+    left, top, right, bottom = control.rect
+    return tap(device, (left + right) // 2, (top + bottom) // 2)
 
 
 def tree_open(device, path, cls=MAIN_CLASS, title=MAIN_TITLE):
@@ -144,18 +190,12 @@ def register(subparsers):
     p.add_argument("keys", nargs="+")
     p.set_defaults(func=lambda a: 0 if key(a.dir, *a.keys) else 1)
 
-    p = subparsers.add_parser("tree", help="print the folder chooser's shown items")
-    p.add_argument("dir")
-
-    def show_tree(a):
-        items = tree(a.dir)
-        if items is None:
-            return 1
-        for depth, image, flags, rect, text in items:
-            where = ",".join(str(v) for v in rect) if rect else "-"
-            print(f"{depth}\t{image}\t{flags or '-'}\t{where}\t{text}")
-        return 0
-    p.set_defaults(func=show_tree)
+    # Both listings print what hxctl prints.
+    for verb, text in (("controls", "print HalvexPPC's shown controls"),
+                       ("tree", "print the folder chooser's shown items")):
+        p = subparsers.add_parser(verb, help=text)
+        p.add_argument("dir")
+        p.set_defaults(func=lambda a, verb=verb: _print_rows(a.dir, verb))
 
     p = subparsers.add_parser("tree-open", help="open a path in the folder chooser and select it")
     p.add_argument("dir")

@@ -167,7 +167,7 @@ def _run_hooks(name, device):
 
 
 CREATE_HOOKS = ["on_create", "add_default_connections"]
-INSTALL_HOOKS = ["register_plugin"]
+INSTALL_HOOKS = ["register_plugin", "write_program_shortcut"]
 
 
 # ---- device operations -------------------------------------------------------

@@ -29,6 +29,14 @@
 //                                             a virtual-key number) in the
 //                                             window that has the focus in
 //                                             that window's program, in order
+//   hxctl controls CLASS TITLE                prints the shown controls in
+//                                             the window, a line each: id,
+//                                             class, rectangle on the screen
+//                                             (left,top,right,bottom), state
+//                                             (check box, combo selection,
+//                                             tab) and text, tab-separated;
+//                                             then each tab ("tab") and each
+//                                             soft key ("softkey") as a line
 //
 // Exit status 0 on success, 1 when the window or button did not show up in
 // time, 2 for a bad command line. Button texts compare without the "&".
@@ -42,9 +50,11 @@
 
 #include <commctrl.h>
 
-namespace {
+#include "platform/programs/hxctl_common.h"
 
-constexpr DWORD kDefaultTimeoutMs = 10000;
+using namespace hxctl;
+
+namespace {
 
 std::wstring WithoutAmpersand(const wchar_t* text) {
   std::wstring out;
@@ -85,22 +95,6 @@ BOOL CALLBACK CollectStatic(HWND child, LPARAM param) {
   return TRUE;
 }
 
-// Polls for a top-level window until the timeout (message boxes and
-// dialogs have the class "#32770").
-HWND WaitForWindow(const wchar_t* cls, const wchar_t* title, DWORD timeout) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    HWND window = FindWindowW(cls, title);
-    if (window && IsWindowVisible(window)) return window;
-    if (GetTickCount() - start >= timeout) return nullptr;
-    Sleep(50);
-  }
-}
-
-DWORD Timeout(int argc, wchar_t** argv, int index) {
-  return argc > index ? static_cast<DWORD>(_wtoi(argv[index])) : kDefaultTimeoutMs;
-}
-
 int Click(int argc, wchar_t** argv) {
   HWND box = WaitForWindow(L"#32770", argv[2], Timeout(argc, argv, 4));
   if (!box) return 1;
@@ -120,11 +114,7 @@ int Text(int argc, wchar_t** argv) {
   if (!box) return 1;
   TextSearch search;
   EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&search));
-  // UTF-8 out, so that the caller reads any text.
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, search.text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, search.text.c_str(), -1, &out[0], bytes, nullptr, nullptr);
-  printf("%s\n", out.c_str());
+  PrintUtf8(search.text);
   return 0;
 }
 
@@ -181,186 +171,6 @@ int MenuMetrics(int, wchar_t**) {
   return 0;
 }
 
-// ---- the folder tree of a window ------------------------------------------
-
-constexpr int kTreeControlId = 101;
-
-BOOL CALLBACK FindTree(HWND child, LPARAM param) {
-  wchar_t cls[32] = L"";
-  GetClassNameW(child, cls, 32);
-  if (_wcsicmp(cls, L"SysTreeView32") == 0 && GetDlgCtrlID(child) == kTreeControlId && IsWindowVisible(child)) {
-    *reinterpret_cast<HWND*>(param) = child;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND WaitForTree(const wchar_t* cls, const wchar_t* title) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    HWND tree = nullptr;
-    if (HWND window = FindWindowW(cls, title)) EnumChildWindows(window, FindTree, reinterpret_cast<LPARAM>(&tree));
-    if (tree || GetTickCount() - start >= kDefaultTimeoutMs) return tree;
-    Sleep(50);
-  }
-}
-
-struct TreeEntry {
-  std::wstring text;
-  int image = -1;
-  UINT state = 0;
-  bool button = false;
-};
-
-// Reads items of a tree in another process: the item record and its text
-// buffer live in a block of that process's memory.
-class RemoteTree {
- public:
-  explicit RemoteTree(HWND tree) : tree_(tree) {
-    DWORD process_id = 0;
-    GetWindowThreadProcessId(tree, &process_id);
-    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
-    if (process_) block_ = VirtualAllocEx(process_, nullptr, kBlockBytes, MEM_COMMIT, PAGE_READWRITE);
-  }
-  ~RemoteTree() {
-    if (block_) VirtualFreeEx(process_, block_, 0, MEM_RELEASE);
-    if (process_) CloseHandle(process_);
-  }
-  bool ok() const { return block_ != nullptr; }
-
-  HTREEITEM Next(HTREEITEM item, UINT how) const {
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
-  }
-
-  bool Read(HTREEITEM item, TreeEntry* entry) const {
-    auto* remote_text = reinterpret_cast<wchar_t*>(static_cast<char*>(block_) + sizeof(TVITEMW));
-    TVITEMW request = {};
-    request.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_STATE | TVIF_CHILDREN;
-    request.hItem = item;
-    request.stateMask = TVIS_EXPANDED | TVIS_SELECTED;
-    request.pszText = remote_text;
-    request.cchTextMax = kTextUnits;
-    if (!WriteProcessMemory(process_, block_, &request, sizeof request, nullptr)) return false;
-    if (!SendMessageW(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(block_))) return false;
-    TVITEMW answer = {};
-    wchar_t text[kTextUnits] = L"";
-    if (!ReadProcessMemory(process_, block_, &answer, sizeof answer, nullptr) ||
-        !ReadProcessMemory(process_, remote_text, text, sizeof text, nullptr))
-      return false;
-    text[kTextUnits - 1] = L'\0';
-    entry->text = text;
-    entry->image = answer.iImage;
-    entry->state = answer.state;
-    entry->button = answer.cChildren != 0;
-    return true;
-  }
-
-  // The rectangle of the item's text on the screen; false while it is
-  // scrolled out of the tree.
-  bool TextRect(HTREEITEM item, RECT* rect) const {
-    RECT request = {};
-    memcpy(&request, &item, sizeof item);  // the message takes the item in the rectangle
-    if (!WriteProcessMemory(process_, block_, &request, sizeof request, nullptr)) return false;
-    if (!SendMessageW(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(block_))) return false;
-    if (!ReadProcessMemory(process_, block_, rect, sizeof *rect, nullptr)) return false;
-    MapWindowPoints(tree_, nullptr, reinterpret_cast<POINT*>(rect), 2);
-    return true;
-  }
-
- private:
-  static constexpr int kTextUnits = 260;
-  static constexpr SIZE_T kBlockBytes = sizeof(TVITEMW) + kTextUnits * sizeof(wchar_t);
-  HWND tree_;
-  HANDLE process_ = nullptr;
-  void* block_ = nullptr;
-};
-
-void PrintUtf8(const std::wstring& text) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], bytes, nullptr, nullptr);
-  printf("%s\n", out.c_str());
-}
-
-int Depth(const RemoteTree& remote, HTREEITEM item) {
-  int depth = 0;
-  while ((item = remote.Next(item, TVGN_PARENT)) != nullptr) ++depth;
-  return depth;
-}
-
-int Tree(int, wchar_t** argv) {
-  HWND tree = WaitForTree(argv[2], argv[3]);
-  if (!tree) return 1;
-  RemoteTree remote(tree);
-  if (!remote.ok()) return 1;
-  for (HTREEITEM item = remote.Next(nullptr, TVGN_ROOT); item; item = remote.Next(item, TVGN_NEXTVISIBLE)) {
-    TreeEntry entry;
-    if (!remote.Read(item, &entry)) return 1;
-    std::wstring flags;
-    if (entry.state & TVIS_EXPANDED) flags += L'e';
-    if (entry.state & TVIS_SELECTED) flags += L's';
-    if (entry.button) flags += L'+';
-    wchar_t head[32];
-    wsprintfW(head, L"%d\t%d\t", Depth(remote, item), entry.image);
-    wchar_t where[64] = L"-";
-    RECT rect;
-    if (remote.TextRect(item, &rect)) wsprintfW(where, L"%d,%d,%d,%d", rect.left, rect.top, rect.right, rect.bottom);
-    PrintUtf8(head + (flags.empty() ? L"-" : flags) + L"\t" + where + L"\t" + entry.text);
-  }
-  return 0;
-}
-
-// Waits until the item is expanded or has lost its expand button (an empty
-// or vanished folder).
-bool WaitForExpansion(const RemoteTree& remote, HTREEITEM item) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    TreeEntry entry;
-    if (!remote.Read(item, &entry)) return false;
-    if ((entry.state & TVIS_EXPANDED) || !entry.button) return true;
-    if (GetTickCount() - start >= kDefaultTimeoutMs) return false;
-    Sleep(50);
-  }
-}
-
-bool Select(HWND tree, HTREEITEM item) {
-  DWORD_PTR result = 0;
-  return SendMessageTimeoutW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item), SMTO_NORMAL,
-                             kDefaultTimeoutMs, &result) && result;
-}
-
-int TreeOpen(int, wchar_t** argv) {
-  HWND tree = WaitForTree(argv[2], argv[3]);
-  if (!tree) return 1;
-  RemoteTree remote(tree);
-  if (!remote.ok()) return 1;
-  std::vector<std::wstring> names;
-  for (const wchar_t* at = argv[4]; *at;) {
-    const wchar_t* end = wcschr(at, L'\\');
-    if (!end) end = at + wcslen(at);
-    if (end > at) names.emplace_back(at, end);
-    at = *end ? end + 1 : end;
-  }
-  HTREEITEM item = remote.Next(nullptr, TVGN_ROOT);
-  if (!item || !Select(tree, item)) return 1;
-  for (const std::wstring& name : names) {
-    TreeEntry entry;
-    if (!remote.Read(item, &entry)) return 1;
-    if (!(entry.state & TVIS_EXPANDED)) {
-      // The right-arrow key opens the selected folder as a user's would.
-      PostMessageW(tree, WM_KEYDOWN, VK_RIGHT, 0);
-      PostMessageW(tree, WM_KEYUP, VK_RIGHT, 0);
-      if (!WaitForExpansion(remote, item)) return 1;
-    }
-    HTREEITEM found = nullptr;
-    for (HTREEITEM child = remote.Next(item, TVGN_CHILD); child && !found; child = remote.Next(child, TVGN_NEXT))
-      if (remote.Read(child, &entry) && _wcsicmp(entry.text.c_str(), name.c_str()) == 0) found = child;
-    if (!found || !Select(tree, found)) return 1;
-    item = found;
-  }
-  return 0;
-}
-
 struct KeyName {
   const wchar_t* name;
   UINT key;
@@ -403,6 +213,7 @@ const Verb kVerbs[] = {
     {L"click", 2, Click}, {L"text", 1, Text}, {L"command", 3, Command}, {L"wait", 2, Wait},
     {L"gone", 2, Gone},   {L"tap", 2, Tap},   {L"screen", 2, Screen}, {L"key", 3, Key},
     {L"tree", 2, Tree},   {L"tree-open", 3, TreeOpen}, {L"menu-metrics", 0, MenuMetrics},
+    {L"controls", 2, Controls},
 };
 
 }  // namespace
@@ -413,6 +224,7 @@ int wmain(int argc, wchar_t** argv) {
   fwprintf(stderr,
            L"usage: hxctl click CAPTION BUTTON [MS] | text CAPTION [MS] | command CLASS TITLE ID |"
            L" wait CLASS TITLE [MS] | gone CLASS TITLE [MS] | tap X Y | screen WIDTH HEIGHT |"
-           L" key CLASS TITLE KEY... | tree CLASS TITLE | tree-open CLASS TITLE PATH | menu-metrics\n");
+           L" key CLASS TITLE KEY... | tree CLASS TITLE | tree-open CLASS TITLE PATH | menu-metrics |"
+           L" controls CLASS TITLE\n");
   return 2;
 }

@@ -14,8 +14,11 @@ from e2e import dev, device_ui, wait_until  # noqa: E402
 
 EXIT_COMMAND = 40006
 PROTECTION_COMMAND = 40079
+LOG_COMMAND, DETAILS_COMMAND, CLEAR_COMMAND, BACK_COMMAND = 40013, 40098, 40084, 40089
+DETAILS_CAPTION = "Log record"
 TEST_PROGRAM = "log_view_tests.exe"
-NAMES = {101: "Start program", 102: "Exit program", 103: "Virus scan", 106: "Change settings"}
+NAMES = {101: "Start program", 102: "Exit program", 103: "Virus scan", 104: "Virus detected",
+         105: "Clear all logs", 106: "Change settings", 107: "Deleting virus succeeded"}
 
 
 def copy_test_program(device):
@@ -42,6 +45,46 @@ class LogViewEndToEnd(unittest.TestCase):
             self.assertEqual(len(rows), len(log))
             for number, (row, (stamp, code, _)) in enumerate(zip(rows, log), start=1):
                 self.assertEqual(row, [f"{number}. {NAMES[code]}", stamp], f"row {number}")
+        finally:
+            device.close()
+
+    def test_halvexppcs_log_view_read_from_outside_shows_the_records_and_clears_them(self):
+        device = e2e.DeviceFixture()
+        try:
+            # The monitor deletes at once and logs the file's path.
+            device.set_word0(e2e.HANDLING, 1)
+            device.start_halvex()
+            shutil.copyfile(e2e.native_stage().parent / "samples" / "generated" / "sample-dropper.exe",
+                            device.dir / "root" / "My Documents" / "dropper.exe")
+            self.assertTrue(wait_until(lambda: 107 in [c for c, _ in device.log()]))
+
+            def rows():
+                return [c for c in device_ui.controls(device.dir) or [] if c.cls == "row"]
+
+            def expected():
+                log = e2e.device_log.read_log(device.program / "HalvexDB.cdb")
+                return [f"{n}. {NAMES[code]}\t{stamp}" for n, (stamp, code, _) in enumerate(log, start=1)]
+
+            self.assertTrue(device_ui.command(device.dir, LOG_COMMAND))
+            self.assertTrue(wait_until(rows), "the log view shows rows")
+            self.assertEqual([r.text for r in rows()], expected(), "newest first, as device log prints them")
+
+            # The detection's row, tapped: its details are its record's text.
+            log = e2e.device_log.read_log(device.program / "HalvexDB.cdb")
+            found = [code for _, code, _ in log].index(104)
+            self.assertIn("dropper.exe", log[found][2])
+            self.assertTrue(device_ui.tap_control(device.dir, rows()[found]))
+            self.assertTrue(wait_until(lambda: rows()[found].state == "selected"))
+            self.assertTrue(device_ui.command(device.dir, DETAILS_COMMAND))
+            self.assertEqual(device_ui.text(device.dir, DETAILS_CAPTION), log[found][2])
+            self.assertTrue(device_ui.click(device.dir, DETAILS_CAPTION, "OK"))
+
+            self.assertTrue(device_ui.command(device.dir, CLEAR_COMMAND))
+            self.assertTrue(wait_until(lambda: len(rows()) == 1), "only the clearing's own record is left")
+            self.assertEqual([r.text for r in rows()], expected())
+            self.assertEqual(rows()[0].text.split("\t")[0], "1. Clear all logs")
+            self.assertTrue(device_ui.command(device.dir, BACK_COMMAND))
+            self.assertTrue(wait_until(lambda: not rows()), "back on the main screen")
         finally:
             device.close()
 
