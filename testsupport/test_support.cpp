@@ -64,6 +64,24 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
+bool ReplaceFileWhole(const std::string& path, const std::string& bytes) {
+  const std::string fresh = path + ".new";
+  if (!WriteFile(fresh, bytes)) return false;
+#ifdef _WIN32
+  // A name held open by a reader at that moment cannot be replaced; the
+  // reader lets go within a moment.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (MoveFileExW(U8Path(fresh).c_str(), U8Path(path).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+    Sleep(20);
+  }
+  return false;
+#else
+  return std::rename(fresh.c_str(), path.c_str()) == 0;
+#endif
+}
+
 bool ReadFile(const std::string& path, std::string* bytes) {
   std::ifstream in(U8Path(path), std::ios::binary);
   if (!in) return false;

@@ -24,6 +24,9 @@ class TempDir {
 
 std::u16string ToU16(const std::string& utf8);
 bool WriteFile(const std::string& path, const std::string& bytes);
+// Writes path + ".new" and renames it over path, so that a program reading
+// path never sees it half written.
+bool ReplaceFileWhole(const std::string& path, const std::string& bytes);
 bool ReadFile(const std::string& path, std::string* bytes);
 long long FileSize(const std::string& path);  // -1 when missing
 // True while this process holds the file open (on Windows: while anyone

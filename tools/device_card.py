@@ -10,6 +10,7 @@ service raises drive added / drive removed when the list changes. A removed card
 wait in DIR/cards/NAME until it is inserted again.
 """
 
+import os
 import shutil
 from pathlib import Path
 
@@ -29,7 +30,11 @@ def read_cards(device):
 def write_cards(device, cards):
     path = Path(device) / "root" / LIST
     path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text("".join(f"{c}\n" for c in cards), encoding="utf-8")
+    # Written beside and renamed over the old list, so that the device's
+    # programs never read it half written.
+    fresh = path.with_name(path.name + ".new")
+    fresh.write_text("".join(f"{c}\n" for c in cards), encoding="utf-8")
+    os.replace(fresh, path)
 
 
 def check_name(name):

@@ -128,6 +128,8 @@ void CChangeTracker::OnChanges(uint32_t watch, const std::vector<RawChange>& cha
       case Action::kRenamedOld:
         // The new name follows in the same report; alone, the entry left.
         if (i + 1 < changes.size() && changes[i + 1].action == Action::kRenamedNew) {
+          // A list written beside and renamed over the old one.
+          if (SamePath(folders_[watch].path + changes[i + 1].name, card_list_)) cards_changed_ = true;
           Renamed(watch, change.name, changes[i + 1].name, now_ms);
           ++i;
         } else {

@@ -38,7 +38,7 @@ void EmptyInbox() {
 void ScanFixture::SetUp() {
   if (GetFileAttributesW(L"\\Windows") == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "not run inside a device";
   MapiCreateStoreFile(MapiStoreFile(), MapiStandardStores());  // kept when the device has one
-  ASSERT_TRUE(testsupport::WriteFile("\\Windows\\StorageCards.txt", "Storage Card\n"));
+  ASSERT_TRUE(testsupport::ReplaceFileWhole("\\Windows\\StorageCards.txt", "Storage Card\n"));
   CreateDirectoryW(L"\\Storage Card", nullptr);
   EmptyInbox();
   records_.clear();

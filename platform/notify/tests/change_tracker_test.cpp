@@ -239,6 +239,23 @@ TEST_F(ChangeTrackerTest, CardListChangesRaiseDriveEventsAndACardsFilesAreNotNew
   EXPECT_TRUE(device.Taken(kEventCreated).empty());
 }
 
+// The list replaced whole, as its writers do so that no reader ever sees it
+// half written: a new file renamed over the old one.
+TEST_F(ChangeTrackerTest, ACardListRenamedOverTheOldOneIsRead) {
+  device.cards = {u"Storage Card"};
+  device.MakeFile(kCardList);
+  Start();
+  const std::vector<std::vector<std::u16string>> lists = {{u"Storage Card", u"Card2"}, {u"Card2"}};
+  for (const auto& cards : lists) {
+    device.cards = cards;
+    Change(u"D:\\Windows\\", {{Action::kAdded, u"StorageCards.txt.new"},
+                                {Action::kRenamedOld, u"StorageCards.txt.new"},
+                                {Action::kRenamedNew, u"StorageCards.txt"}});
+  }
+  EXPECT_EQ(device.Taken(kEventDriveAdded), Items{u"D:\\Card2"});
+  EXPECT_EQ(device.Taken(kEventDriveRemoved), Items{u"D:\\Storage Card"});
+}
+
 // Out and in again before the list is read: the list looks the same, but
 // the card's folder went and came back.
 TEST_F(ChangeTrackerTest, ACardTakenOutAndPutBackAtOnceIsRemovedAndAdded) {

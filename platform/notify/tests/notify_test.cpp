@@ -58,7 +58,7 @@ class NotifyTest : public ::testing::Test {
     ASSERT_TRUE(window);
     g_received = &received;
     CreateDirectoryW(L"\\My Documents", nullptr);
-    ASSERT_TRUE(testsupport::WriteFile("\\Windows\\StorageCards.txt", "Storage Card\n"));
+    ASSERT_TRUE(testsupport::ReplaceFileWhole("\\Windows\\StorageCards.txt", "Storage Card\n"));
     SHCHANGENOTIFYENTRY entry = {kShcneAllEvents, nullptr, TRUE};
     ASSERT_TRUE(SHChangeNotifyRegister(window, &entry));
   }
@@ -128,9 +128,9 @@ TEST_F(NotifyTest, ARenameCarriesTheOldAndTheNewPath) {
 
 TEST_F(NotifyTest, CardListChangesRaiseDriveAddedAndRemoved) {
   CreateDirectoryW(L"\\Card2", nullptr);
-  ASSERT_TRUE(testsupport::WriteFile("\\Windows\\StorageCards.txt", "Storage Card\nCard2\n"));
+  ASSERT_TRUE(testsupport::ReplaceFileWhole("\\Windows\\StorageCards.txt", "Storage Card\nCard2\n"));
   EXPECT_TRUE(WaitFor(kShcneDriveAdd, Full(L"\\Card2")));
-  ASSERT_TRUE(testsupport::WriteFile("\\Windows\\StorageCards.txt", "Storage Card\n"));
+  ASSERT_TRUE(testsupport::ReplaceFileWhole("\\Windows\\StorageCards.txt", "Storage Card\n"));
   EXPECT_TRUE(WaitFor(kShcneDriveRemoved, Full(L"\\Card2")));
   RemoveDirectoryW(L"\\Card2");
 }

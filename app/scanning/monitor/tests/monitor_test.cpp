@@ -102,7 +102,7 @@ class MonitorTest : public ::testing::Test {
     program_folder = folder;
     CreateDirectoryW(L"\\My Documents", nullptr);
     CreateDirectoryW(L"\\Watch", nullptr);
-    ASSERT_TRUE(testsupport::WriteFile("\\Windows\\StorageCards.txt", "Storage Card\n"));
+    ASSERT_TRUE(testsupport::ReplaceFileWhole("\\Windows\\StorageCards.txt", "Storage Card\n"));
     // Infected contents under their names; clean contents are any others.
     Sign(infected_a, u"Trojan.A");
     Sign(infected_b, u"Worm.B");
@@ -382,9 +382,9 @@ TEST_F(MonitorTest, CardInsertedOfferAScanOnceTheDeviceIsAHundredSecondsOld) {
   for (const Case& c : cases) {
     ASSERT_TRUE(SetDeviceAge(c.age));
     CreateDirectoryW(L"\\Card2", nullptr);
-    ASSERT_TRUE(testsupport::WriteFile("\\Windows\\StorageCards.txt", "Storage Card\nCard2\n"));
+    ASSERT_TRUE(testsupport::ReplaceFileWhole("\\Windows\\StorageCards.txt", "Storage Card\nCard2\n"));
     Pump(500);
-    ASSERT_TRUE(testsupport::WriteFile("\\Windows\\StorageCards.txt", "Storage Card\n"));
+    ASSERT_TRUE(testsupport::ReplaceFileWhole("\\Windows\\StorageCards.txt", "Storage Card\n"));
     Barrier();
     EXPECT_EQ(host.card_offers, c.offers) << c.age;
   }
