@@ -128,13 +128,17 @@ def uninstall(device, yes=False):
 
 def write_program_shortcut(device_dir):
     """Called by `device install`: the program folder's shortcut to
-    HalvexPPC, as the installer makes it (the settings copy it into the
-    startup folder when the program is to start with the handset)."""
-    folder = Path(device_dir).resolve() / "root" / dev.PROGRAM_FOLDER
+    HalvexPPC and its copy in the startup folder, as the installer makes
+    them (start at power-on copies or deletes that copy)."""
+    root = Path(device_dir).resolve() / "root"
+    folder = root / dev.PROGRAM_FOLDER
     if not (folder / "HalvexPPC.exe").exists():
         return
     target = '"\\' + str(dev.PROGRAM_FOLDER).replace("/", "\\") + '\\HalvexPPC.exe"'
-    (folder / (APP_NAME + ".lnk")).write_bytes(f"{len(target)}#{target}".encode("utf-8"))
+    shortcut = f"{len(target)}#{target}".encode("utf-8")
+    (folder / (APP_NAME + ".lnk")).write_bytes(shortcut)
+    (root / "Windows" / "StartUp").mkdir(parents=True, exist_ok=True)
+    (root / "Windows" / "StartUp" / (APP_NAME + ".lnk")).write_bytes(shortcut)
 
 
 def shortcut_target(device, shortcut):

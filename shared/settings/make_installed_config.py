@@ -4,9 +4,10 @@
   make_installed_config.py OUT
 
 74 bytes, little-endian:
-  word 0   first run (bit 13) and real-time protection (bit 14) set; scan
-           file types "Executable files", real-time handling "Manual handle",
-           monitor file types "All Files", no start at power-on
+  word 0   first run (bit 13), real-time protection (bit 14) and start at
+           power-on (bit 15: the installer places the startup shortcut) set;
+           scan file types "Executable files", real-time handling "Manual
+           handle", monitor file types "All Files"
   word 1   update schedule "Weekly", scan schedule "Manual", archives
            "Extracting-scan" (cabinets are scanned member by member, as users
            expect of an anti-virus tool), log size "50 items", scan handling
@@ -24,6 +25,7 @@ import sys
 
 FIRST_RUN = 1 << 13
 PROTECTION = 1 << 14
+START_AT_POWER_ON = 1 << 15
 SCHEDULE_START = (0, 16, 1, 1, 2008)  # minute, hour, day, month, year
 LAST_SCAN_UNITS = 20
 ARCHIVES_EXTRACTING_SCAN = 1 << 8  # word 1 bits 8-11: index 1 of the archive choices
@@ -37,7 +39,7 @@ def last_scan_text(text):
 
 
 def installed_config():
-    word0 = FIRST_RUN | PROTECTION
+    word0 = FIRST_RUN | PROTECTION | START_AT_POWER_ON
     word1 = ARCHIVES_EXTRACTING_SCAN
     time = struct.pack("<5H", *SCHEDULE_START)
     data = struct.pack("<HH", word0, word1) + time + time + time + last_scan_text(LAST_SCAN_NEVER)

@@ -16,7 +16,7 @@ std::string FromHex(const std::string& hex) {
 }  // namespace
 
 // The file the package installs, as the build generated it.
-TEST(InstalledConfig, StartsAFirstRunWithProtectionOnBothSchedulesCabinetsExtractedAndNoScanYet) {
+TEST(InstalledConfig, StartsAFirstRunWithProtectionOnStartAtPowerOnBothSchedulesCabinetsExtractedAndNoScanYet) {
   const std::string bytes = FromHex(HALVEX_INSTALLED_CONFIG_HEX);
   ASSERT_EQ(bytes.size(), kConfigFileSize);
   testsupport::TempDir dir;
@@ -27,6 +27,7 @@ TEST(InstalledConfig, StartsAFirstRunWithProtectionOnBothSchedulesCabinetsExtrac
   ASSERT_TRUE(LoadSettingsAtStartup(path.c_str(), &m));
   EXPECT_EQ(m.firstRun, 1u);
   EXPECT_EQ(m.protection, 1u);
+  EXPECT_EQ(m.startAtPowerOn, 1u) << "the installer places the startup shortcut, so the page shows it on";
   EXPECT_TRUE(ScheduleYearIsSet(m.scanTime));
   EXPECT_TRUE(ScheduleYearIsSet(m.updateTime));
   EXPECT_EQ(kArchivesOptions.Code(m.archives), kCodeExtractingScan) << "cabinets are scanned member by member";

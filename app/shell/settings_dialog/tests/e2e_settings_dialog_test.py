@@ -172,6 +172,8 @@ class SettingsDialogEndToEnd(unittest.TestCase):
         for n in range(60):
             shutil.copyfile(infected_sample(), docs / f"planted{n:02}.exe")
         self.device.set_word0(e2e.PROTECTION, 0)
+        self.device.set_word0((START_AT_POWER_ON[1], START_AT_POWER_ON[2]), 0)
+        startup.unlink()
         self.device.start_halvex()
         device_scan.scan_whole_device(self.device.dir)
         self.assertGreater(len(self.device.log()), 60)
