@@ -126,6 +126,16 @@ std::string FullPath(const std::string& path) {
   return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
+// A kept filter decides which files are looked at, so only one that this
+// user or the store's owner wrote, and that nobody else may change, is
+// trusted.
+bool Trusted(const struct stat& file, const std::string& volume) {
+  if (file.st_mode & (S_IWGRP | S_IWOTH)) return false;
+  if (file.st_uid == geteuid()) return true;
+  struct stat store;
+  return stat(volume.c_str(), &store) == 0 && file.st_uid == store.st_uid;
+}
+
 }  // namespace
 
 CKeyFilterCache::CKeyFilterCache(const std::string& volume, const std::string& folder)
@@ -159,7 +169,7 @@ bool CKeyFilterCache::Load(CKeyFilter* filter, uint64_t* keys) const {
     CDescriptor fd(open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<uint64_t>(st.st_size) != kFileBytes) {
+        static_cast<uint64_t>(st.st_size) != kFileBytes || !Trusted(st, volume_)) {
       continue;
     }
     uint8_t header[kHeaderBytes];

@@ -442,6 +442,16 @@ TEST_F(KeptFilterTest, DamagedFilesAreIgnored) {
     ASSERT_TRUE(testsupport::WriteFile(cache.beside_path(), c.bytes));
     ExpectIgnored(cache, c.what);
   }
+  // A good file that others could have changed, or that someone else wrote.
+  ASSERT_TRUE(testsupport::WriteFile(cache.beside_path(), good));
+  ASSERT_EQ(chmod(cache.beside_path().c_str(), 0666), 0);
+  ExpectIgnored(cache, "writable by others");
+  ASSERT_EQ(chmod(cache.beside_path().c_str(), 0644), 0);
+  ExpectLoads(cache, sizes_.size());
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(cache.beside_path().c_str(), 4242, 4242), 0);
+    ExpectIgnored(cache, "another user's");
+  }
   ASSERT_EQ(unlink(cache.beside_path().c_str()), 0);
   ASSERT_EQ(mkdir(cache.beside_path().c_str(), 0700), 0);
   ExpectIgnored(cache, "a folder");
