@@ -15,6 +15,11 @@ int CDescriptor::Release() {
 
 bool CDescriptor::Close() { return close(Release()) == 0; }
 
+void CDescriptor::Reset(int fd) {
+  if (fd_ >= 0 && fd_ != fd) close(fd_);
+  fd_ = fd;
+}
+
 ssize_t ReadFull(int fd, uint8_t* buffer, size_t n) {
   size_t got = 0;
   while (got < n) {

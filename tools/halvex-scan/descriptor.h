@@ -19,6 +19,8 @@ class CDescriptor {
   int Release();
   // Closes now; false when close reports an error (a write may be lost).
   bool Close();
+  // Closes the one held, if any, and holds fd instead.
+  void Reset(int fd);
 
  private:
   int fd_;

@@ -37,15 +37,9 @@ bool HasExecutableSuffixBytes(const char* path) {
 CFileScanner::CFileScanner(CVirusDB& db, bool all_files, bool cabinets, const CKeyFilter* filter)
     : db_(db), filter_(filter), all_files_(all_files), cabinets_(cabinets), chunk_(new uint8_t[kChunkBytes]) {}
 
-CFileScanner::~CFileScanner() {
-  if (cabinet_fd_ >= 0) close(cabinet_fd_);
-}
+CFileScanner::~CFileScanner() = default;
 
-int CFileScanner::TakeCabinet() {
-  const int fd = cabinet_fd_;
-  cabinet_fd_ = -1;
-  return fd;
-}
+int CFileScanner::TakeCabinet() { return cabinet_fd_.Release(); }
 
 FileScanResult CFileScanner::Scan(const char* path, char16_t* name, int* error) {
   return ScanPath(path, true, name, error);
@@ -71,8 +65,7 @@ FileScanResult CFileScanner::ScanPath(const char* path, bool apply_rules, char16
     const bool cabinet = HasCabinetMagic(chunk_.get(), static_cast<size_t>(head));
     if (!all_files_ && !cabinet && !HasExecutableSuffixBytes(path)) return FileScanResult::kNotSelected;
     if (cabinet && cabinets_) {
-      if (cabinet_fd_ >= 0) close(cabinet_fd_);
-      cabinet_fd_ = fd.Release();
+      cabinet_fd_.Reset(fd.Release());
       return FileScanResult::kCabinet;
     }
   }

@@ -12,6 +12,7 @@
 #include "shared/virusdb/crc16.h"
 #include "shared/virusdb/signature_rules.h"
 #include "tools/halvex-scan/check_crc.h"
+#include "tools/halvex-scan/descriptor.h"
 
 class CKeyFilter;
 class CVirusDB;
@@ -55,7 +56,7 @@ class CFileScanner {
   const CKeyFilter* filter_;
   bool all_files_;
   bool cabinets_;
-  int cabinet_fd_ = -1;
+  CDescriptor cabinet_fd_{-1};
   CCrc16 crc_;               // the key's
   CCheckValueCrc check_crc_;  // the check value's
   std::unique_ptr<uint8_t[]> chunk_;  // the first block, then the rest in chunks
