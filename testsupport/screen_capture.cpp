@@ -1,5 +1,7 @@
 #include "testsupport/screen_capture.h"
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -102,6 +104,16 @@ void PumpFor(int ms) {
     }
     Sleep(5);
   } while (GetTickCount() - start < static_cast<DWORD>(ms));
+}
+
+std::wstring ListCellText(HWND list, int row, int column) {
+  wchar_t text[300] = L"";
+  LVITEMW item = {};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 300;
+  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return text;
 }
 
 bool SetScreenSize(int width, int height) {

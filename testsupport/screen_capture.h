@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -62,5 +63,8 @@ ScreenCapture RenderTextAlone(const wchar_t* text, int width, int height, HFONT 
 
 // Dispatches this thread's messages for about ms milliseconds.
 void PumpFor(int ms);
+
+// The text of a cell of a list view (at most 299 units).
+std::wstring ListCellText(HWND list, int row, int column);
 
 }  // namespace testsupport

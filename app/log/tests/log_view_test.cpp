@@ -52,15 +52,7 @@ const struct {
     {L"5. Unknown operation", L"2007-12-31 23:59:59"},
 };
 
-std::wstring Cell(int row, int column) {
-  wchar_t text[300] = L"";
-  LVITEMW item = {};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = 300;
-  SendMessageW(TheLogView().list(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-  return text;
-}
+std::wstring Cell(int row, int column) { return testsupport::ListCellText(TheLogView().list(), row, column); }
 
 int RowCount() { return static_cast<int>(SendMessageW(TheLogView().list(), LVM_GETITEMCOUNT, 0, 0)); }
 

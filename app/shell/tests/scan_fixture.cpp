@@ -16,6 +16,7 @@
 #include "shared/virusdb/definition_import.h"
 #include "shared/virusdb/signature_rules.h"
 #include "shared/virusdb/virus_db.h"
+#include "testsupport/screen_capture.h"
 #include "testsupport/test_support.h"
 
 namespace shelltest {
@@ -142,13 +143,7 @@ std::map<std::wstring, uint32_t> ScanFixture::Rows() {
 }
 
 std::wstring ScanFixture::CellText(int row, int column) {
-  wchar_t text[300] = L"";
-  LVITEMW item = {};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = 300;
-  SendMessageW(Scan().view.window(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-  return text;
+  return testsupport::ListCellText(Scan().view.window(), row, column);
 }
 
 void ScanFixture::FocusRow(int row) {
